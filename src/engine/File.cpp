@@ -1,0 +1,122 @@
+#include "engine/File.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/Error.h"
+#include "engine/FileFaults.h"
+
+namespace vantrel {
+
+namespace {
+
+std::string Quoted(const char* what, const std::string& path, int err) {
+  return std::string(what) + " \"" + path + "\". " + std::strerror(err);
+}
+
+// Takes the exclusive lock; on failure closes fd and returns the errno.
+int LockOrClose(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  int err = errno;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+void InputFile::Open(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Error(Quoted("Cannot open file", path, errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw Error(Quoted("Cannot open file", path, err));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw Error(Quoted("Cannot open file", path, EISDIR));
+  }
+  if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
+  fd_ = fd;
+  path_ = path;
+  size_ = st.st_size;
+  position_ = 0;
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t InputFile::Read(std::span<uint8_t> buffer) {
+  if (fd_ < 0 || buffer.empty()) return 0;
+  for (;;) {
+    ssize_t n = faults::Read(fd_, buffer.data(), buffer.size());
+    if (n > 0) {
+      position_ += n;
+      return static_cast<std::size_t>(n);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && position_ >= size_) return 0;
+    // Nothing came although the file should hold more: an I/O error, or the
+    // file shrank under us. Either way the pass cannot go on.
+    int err = n < 0 ? errno : EIO;
+    throw Error(Quoted("Cannot read file", path_, err));
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Create(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  // Opened without truncating: the lock is taken first, so a file in use by
+  // another process is refused before its contents are touched.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw Error(Quoted("Cannot create file", path, errno));
+  if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot create file", path, err));
+  if (ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw Error(Quoted("Cannot create file", path, err));
+  }
+  fd_ = fd;
+  path_ = path;
+}
+
+void OutputFile::Close() {
+  if (fd_ < 0) return;
+  int rc = faults::Close(fd_);
+  fd_ = -1;
+  if (rc != 0 && errno != EINTR) throw Error("Stream write error");
+}
+
+void OutputFile::Write(std::span<const uint8_t> bytes) {
+  const uint8_t* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = faults::Write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Error("Stream write error");
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace vantrel

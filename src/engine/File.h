@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vantrel {
+
+// A source file: opened read-only with an exclusive non-blocking lock, so that
+// a second Vantrel process cannot use the same file at once. Size and position
+// are 64-bit. The destructor closes it.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Throws Error "Cannot open file "<path>". <reason>".
+  void Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Size when opened, and the position after the last read.
+  int64_t Size() const { return size_; }
+  int64_t Position() const { return position_; }
+
+  // Reads up to buffer.size() bytes at the current position. Returns 0 only at
+  // the end of the file; a read that yields nothing before the end throws
+  // Error "Cannot read file "<path>". <reason>".
+  std::size_t Read(std::span<uint8_t> buffer);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+};
+
+// An output file: created, or an existing one emptied, read-write, with an
+// exclusive non-blocking lock. The destructor closes it.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Throws Error "Cannot create file "<path>". <reason>".
+  void Create(const std::string& path);
+  // Closes the file; a failure of the final close (delayed write errors)
+  // throws Error "Stream write error" after the descriptor is released.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // Writes all bytes; anything less throws Error "Stream write error".
+  void Write(std::span<const uint8_t> bytes);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// True when path names an existing regular file (not a folder).
+bool IsExistingFile(const std::string& path);
+
+}  // namespace vantrel

@@ -1,0 +1,65 @@
+#include "operations/FileNames.h"
+
+#include "engine/File.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+bool IsRaisableDigit(char c) { return c >= '0' && c <= '8'; }
+
+}  // namespace
+
+std::string NamePart(const std::string& path) {
+  auto pos = path.rfind(kSeparator);
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  auto pos = path.rfind(kSeparator);
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string Extension(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  if (name.find(kSeparator, dot) != std::string::npos) return "";
+  return name.substr(dot);
+}
+
+std::string CutExt(const std::string& name) {
+  return name.substr(0, name.size() - Extension(name).size());
+}
+
+std::string getsecond(const std::string& path) {
+  const std::string folder = FolderPart(path);
+  const std::string name = NamePart(path);
+  auto underscore = name.find('_');
+  if (underscore == std::string::npos) return "";
+
+  std::string candidate;
+  if (underscore + 1 < name.size() && IsRaisableDigit(name[underscore + 1])) {
+    // The digit after the '_' is raised: FEATURE_1 -> FEATURE_2.
+    candidate = name.substr(0, underscore + 1) + char(name[underscore + 1] + 1) +
+                name.substr(underscore + 2, 255);
+  } else {
+    // Else the digit in front of it: PART1_A -> PART2_A. With the '_' first,
+    // the '_' itself is looked at, which is no digit.
+    std::size_t before = underscore == 0 ? 0 : underscore - 1;
+    if (!IsRaisableDigit(name[before])) return "";
+    candidate = name.substr(0, before) + char(name[before] + 1) + name.substr(underscore, 255);
+  }
+  std::string full = folder + candidate;
+  return IsExistingFile(full) ? full : "";
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace vantrel

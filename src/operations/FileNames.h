@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+// A path is a folder part and a name part, split after its last '/'. The
+// folder part keeps the '/' (empty when there is none).
+std::string NamePart(const std::string& path);
+std::string FolderPart(const std::string& path);
+
+// The extension of a name or path: from its last '.' to the end, "." included,
+// provided no '/' follows that '.'; otherwise empty.
+std::string Extension(const std::string& name);
+
+// The name without its extension.
+std::string CutExt(const std::string& name);
+
+// The follow-on file of a numbered series: FEATURE_1.EVO -> FEATURE_2.EVO in
+// the same folder, when that file exists; otherwise the empty text. Only the
+// first '_' of the name counts; the digit after it (0 to 8) is raised first,
+// else the digit before it.
+std::string getsecond(const std::string& path);
+
+// ASCII letters to upper case; other bytes unchanged.
+std::string UpperAscii(std::string text);
+
+}  // namespace vantrel
