@@ -1,12 +1,55 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace vantrel {
 
 struct AppState;
 class Host;
 
 // Rebuild: writes OutputBaseName + ".rebuilt.EVO" without the packs of
-// unselected streams, renumbering the kept ones.
+// unselected streams, renumbering the kept ones, over the source and, when
+// asked, its follow-on file.
 void bRebuildClick(AppState& state, Host& host);
+
+// A pack of the program stream.
+constexpr std::size_t kPackSize = 2048;
+
+// The stream selection as the operation found it at its start; the rebuild
+// judges every pack of both files by the same selection, so the bounds written
+// into the system headers always agree with the packs that are kept.
+struct RebuildSelection {
+  std::array<bool, 2> video{};
+  std::array<bool, 16> audio{};
+  std::array<bool, 16> subpicture{};
+
+  static RebuildSelection FromHost(Host& host);
+  int VideoCount() const;
+  int AudioCount() const;
+};
+
+// One pass over the open state.SourceStream, appending the kept packs to
+// state.VideoOutput[0]. Stops at the end of the file or after the pack in hand
+// once state.CancelRequested is set.
+void Rebuild(AppState& state, Host& host, const RebuildSelection& selection);
+
+// Judges one pack held at pack[0..kPackSize): rewrites the system header bounds
+// and the kept stream ids in place, and tells whether the pack goes to the
+// output (it begins with a pack header and its stream is not left out).
+bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pack);
+
+// low <= value <= high.
+constexpr bool InRange(int value, int low, int high) {
+  return low <= value && value <= high;
+}
+
+// Whether the packs of a stream are left out: true when the id is in the
+// stream table in a slot of that kind whose selection flag is off. A kept
+// stream that has no new id yet gets the next number of its kind.
+bool DropVideo(AppState& state, const RebuildSelection& selection, uint8_t id);
+bool DropAudio(AppState& state, const RebuildSelection& selection, uint8_t id);
+bool DropSubpicture(AppState& state, const RebuildSelection& selection, uint8_t id);
 
 }  // namespace vantrel
