@@ -1,1 +1,225 @@
-int main() { return 0; }
+// vantrel-cli: the operations of the window, for scripts.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliHost.h"
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "host/Host.h"
+#include "operations/Demux.h"
+#include "operations/ReadEvo.h"
+#include "playlist/Xpl.h"
+#include "rebuild/Rebuild.h"
+
+namespace {
+
+using namespace vantrel;
+
+constexpr char kUsage[] =
+    "usage:\n"
+    "  vantrel-cli read    SOURCE   [read options] [--xpl PLAYLIST]\n"
+    "  vantrel-cli demux   SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
+    "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
+    "                               [--video-ext EXT] [--audio-ext EXT] [--sub-ext EXT]\n"
+    "  vantrel-cli rebuild SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
+    "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
+    "  vantrel-cli xpl     PLAYLIST [--source SOURCE] [--tree] [--tags]\n"
+    "\n"
+    "read options: --no-continue --no-fast-check --no-count-frames --no-details\n"
+    "LIST: comma-separated slot numbers, or 'none'. A kind without a LIST keeps\n"
+    "the slots that Read EVO (and Read XPL) ticked.\n"
+    "Defaults: continue, fast check, count frames and details on; extensions\n"
+    "mpv, mpa, sup; output folder: the working directory.\n"
+    "The message log goes to stdout; progress to stderr when it is a terminal.\n"
+    "Ctrl-C cancels the running pass; a second Ctrl-C ends the program.\n"
+    "Exit status: 0 done (also after a cancel), 1 an operation failed, 2 bad usage.\n";
+
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  std::string command;
+  std::string target;  // SOURCE, or PLAYLIST for xpl
+  std::optional<std::string> xpl;
+  std::optional<std::string> source;  // xpl --source
+  std::optional<std::string> output_folder;
+  std::optional<std::string> video_ext, audio_ext, sub_ext;
+  std::optional<std::string> video, audio, sub;  // LISTs
+  bool no_continue = false, no_fast_check = false, no_count_frames = false, no_details = false;
+  bool tree = false, tags = false;
+};
+
+Options Parse(int argc, char** argv) {
+  if (argc < 2) throw UsageError{"missing command"};
+  Options o;
+  o.command = argv[1];
+  if (o.command != "read" && o.command != "demux" && o.command != "rebuild" && o.command != "xpl") {
+    throw UsageError{"unknown command '" + o.command + "'"};
+  }
+  const bool demux = o.command == "demux";
+  const bool output = demux || o.command == "rebuild";
+  const bool reads = o.command != "xpl";
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::optional<std::string>& into) {
+      if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
+      into = argv[++i];
+    };
+    if (reads && arg == "--no-continue") {
+      o.no_continue = true;
+    } else if (reads && arg == "--no-fast-check") {
+      o.no_fast_check = true;
+    } else if (reads && arg == "--no-count-frames") {
+      o.no_count_frames = true;
+    } else if (reads && arg == "--no-details") {
+      o.no_details = true;
+    } else if (reads && arg == "--xpl") {
+      value(o.xpl);
+    } else if (output && (arg == "-o" || arg == "--output")) {
+      value(o.output_folder);
+    } else if (output && arg == "--video") {
+      value(o.video);
+    } else if (output && arg == "--audio") {
+      value(o.audio);
+    } else if (output && arg == "--sub") {
+      value(o.sub);
+    } else if (demux && arg == "--video-ext") {
+      value(o.video_ext);
+    } else if (demux && arg == "--audio-ext") {
+      value(o.audio_ext);
+    } else if (demux && arg == "--sub-ext") {
+      value(o.sub_ext);
+    } else if (!reads && arg == "--source") {
+      value(o.source);
+    } else if (!reads && arg == "--tree") {
+      o.tree = true;
+    } else if (!reads && arg == "--tags") {
+      o.tags = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError{"unknown option '" + arg + "' for " + o.command};
+    } else if (o.target.empty()) {
+      o.target = arg;
+    } else {
+      throw UsageError{"unexpected argument '" + arg + "'"};
+    }
+  }
+  if (o.target.empty()) {
+    throw UsageError{o.command == "xpl" ? "missing PLAYLIST" : "missing SOURCE"};
+  }
+  return o;
+}
+
+// Ticks exactly the listed slots of a kind; a slot that is not enabled is a
+// usage error.
+void ApplyList(Host& host, Kind kind, const char* option, const std::string& list) {
+  std::vector<int> slots;
+  if (list != "none") {
+    std::size_t pos = 0;
+    while (pos <= list.size()) {
+      const std::size_t comma = std::min(list.find(',', pos), list.size());
+      const std::string item = list.substr(pos, comma - pos);
+      char* end = nullptr;
+      const long slot = std::strtol(item.c_str(), &end, 10);
+      if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
+        throw UsageError{std::string(option) + ": '" + item + "' is not a slot number"};
+      }
+      if (!host.IsSlotEnabled(kind, static_cast<int>(slot))) {
+        throw UsageError{std::string(option) + ": slot " + item + " holds no stream"};
+      }
+      slots.push_back(static_cast<int>(slot));
+      pos = comma + 1;
+    }
+  }
+  for (int slot = 0; slot < SlotCount(kind); ++slot) Tick(host, kind, slot, false);
+  for (int slot : slots) Tick(host, kind, slot, true);
+}
+
+void PrintTree(const XplTree& tree) {
+  for (const auto& node : tree.nodes) {
+    std::cout << node.text << '\n';
+    for (const auto& child : node.children) std::cout << "  " << child << '\n';
+  }
+}
+
+int Run(const Options& o) {
+  AppState state;
+  CliHost host(state);
+  CliHost::InstallInterruptHandler();
+  host.continue_option = !o.no_continue;
+  host.fast_check = !o.no_fast_check;
+  host.count_frames = !o.no_count_frames;
+  host.details = !o.no_details;
+  if (o.output_folder) host.output_folder = *o.output_folder;
+  if (o.video_ext) host.video_ext = *o.video_ext;
+  if (o.audio_ext) host.audio_ext = *o.audio_ext;
+  if (o.sub_ext) host.sub_ext = *o.sub_ext;
+  Resetcbs(host);
+
+  if (o.command == "xpl") {
+    if (o.source) {
+      host.SetSourcePath(*o.source);
+      EVOadj(state, host);
+    }
+    host.SetPlaylistPath(o.target);
+    XPLadj(state, host);
+    bReadXPLClick(state, host);
+    if (o.tags) {
+      for (const auto& line : host.xpl_lines) std::cout << line << '\n';
+    }
+    if (o.tree) PrintTree(host.xpl_tree);
+    return 0;
+  }
+
+  host.SetSourcePath(o.target);
+  EVOadj(state, host);
+  bCheckClick(state, host);
+  if (CliHost::Interrupted()) return 0;
+  if (o.xpl) {
+    host.SetPlaylistPath(*o.xpl);
+    XPLadj(state, host);
+    bReadXPLClick(state, host);
+  }
+  if (o.command == "read") return 0;
+
+  if (o.video) ApplyList(host, Kind::Video, "--video", *o.video);
+  if (o.audio) ApplyList(host, Kind::Audio, "--audio", *o.audio);
+  if (o.sub) ApplyList(host, Kind::Subpicture, "--sub", *o.sub);
+  if (o.command == "demux") {
+    if (!host.demux_enabled) throw Error("No stream is selected: nothing to demux");
+    bDemuxClick(state, host);
+  } else {
+    if (!host.rebuild_enabled) {
+      throw Error(host.demux_enabled ? "Rebuild works on .EVO sources only"
+                                     : "No stream is selected: nothing to rebuild");
+    }
+    bRebuildClick(state, host);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
+    std::cout << kUsage;
+    return 0;
+  }
+  try {
+    return Run(Parse(argc, argv));
+  } catch (const UsageError& e) {
+    std::cerr << "vantrel-cli: " << e.message << "\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "vantrel-cli: " << ErrorBoxText(e.what()) << "\n";
+    return 1;
+  }
+}

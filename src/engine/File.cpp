@@ -29,7 +29,9 @@ int LockOrClose(int fd) {
 
 }  // namespace
 
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile() {
+  Close();
+}
 
 void InputFile::Open(const std::string& path) {
   Close();

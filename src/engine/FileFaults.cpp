@@ -11,7 +11,9 @@ namespace {
 Plan* g_plan = nullptr;
 }
 
-void Install(Plan* plan) { g_plan = plan; }
+void Install(Plan* plan) {
+  g_plan = plan;
+}
 
 ssize_t Read(int fd, void* buffer, std::size_t size) {
   if (g_plan == nullptr) return ::read(fd, buffer, size);

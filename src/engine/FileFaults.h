@@ -13,7 +13,7 @@ namespace vantrel::faults {
 struct Plan {
   // Reads: after this many successful read calls, apply the fault (-1: never).
   int64_t fail_read_after = -1;
-  int read_errno = 0;             // 0: return 0 bytes (early end); else fail with it
+  int read_errno = 0;              // 0: return 0 bytes (early end); else fail with it
   std::size_t short_read_max = 0;  // non-zero: no read returns more than this
   // Writes: after this many bytes written in total, fail (-1: never).
   int64_t fail_write_after_bytes = -1;

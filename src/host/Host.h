@@ -13,7 +13,9 @@ enum class Page { Status = 0, Video = 1, Audio = 2, Subpicture = 3, Xpl = 4, Opt
 
 // Stream boxes shown per kind: video 0 to 7 (only 0 and 1 are ever enabled),
 // audio 0 to 15, subpicture 0 to 15.
-constexpr int SlotCount(Kind kind) { return kind == Kind::Video ? 8 : 16; }
+constexpr int SlotCount(Kind kind) {
+  return kind == Kind::Video ? 8 : 16;
+}
 
 // The playlist tree: top-level nodes with their children, in order.
 struct XplTree {

@@ -10,7 +10,8 @@ constexpr char kSourceFolder[] = "HVDVD_TS/";
 constexpr char kPlaylistFolder[] = "ADV_OBJ/";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 }  // namespace
 

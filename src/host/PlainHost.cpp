@@ -24,7 +24,9 @@ PlainHost::Slot& PlainHost::SlotOf(Kind kind, int slot) {
 
 void PlainHost::log(const std::string&) {}
 
-void PlainHost::slog(const std::string& text, int panel) { status.at(panel) = " " + text; }
+void PlainHost::slog(const std::string& text, int panel) {
+  status.at(panel) = " " + text;
+}
 
 void PlainHost::SetButtonEnabled(Button button, bool enabled) {
   switch (button) {

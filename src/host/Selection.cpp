@@ -1,5 +1,4 @@
 #include "host/Host.h"
-
 #include "operations/FileNames.h"
 
 namespace vantrel {

@@ -8,7 +8,9 @@ namespace {
 
 constexpr char kSeparator = '/';
 
-bool IsRaisableDigit(char c) { return c >= '0' && c <= '8'; }
+bool IsRaisableDigit(char c) {
+  return c >= '0' && c <= '8';
+}
 
 }  // namespace
 

@@ -1,0 +1,47 @@
+#include "operations/Common.h"
+
+#include "engine/AppState.h"
+#include "engine/Format.h"
+#include "host/Host.h"
+#include "operations/FileNames.h"
+
+namespace vantrel {
+
+std::string BaseNameWithFollowOn(const AppState& state, Host& host, std::string& follow_on) {
+  std::string base = CutExt(state.SourceName);
+  follow_on.clear();
+  if (host.ContinueOption()) {
+    follow_on = getsecond(host.SourcePath());
+    if (!follow_on.empty()) base += "_" + CutExt(NamePart(follow_on));
+  }
+  return base;
+}
+
+std::string FileSizeLine(int64_t size) {
+  return "File size: " + std::to_string(size / (1024 * 1024)) + " Mbytes.";
+}
+
+bool FrameReport(const AppState& state, Host& host, FrameRate rate) {
+  bool any = false;
+  for (int slot = 0; slot < 2; ++slot) {
+    const int32_t n = state.FrameCount[slot];
+    if (n <= 0) continue;
+    // In extended precision, then rounded to a double of days.
+    const long double days_exact =
+        rate == FrameRate::Exact ? n / 24000.0L * 1001.0L / 86400.0L : n / 23.976L / 86400.0L;
+    const double days = static_cast<double>(days_exact);
+    host.log(std::to_string(n) + " frames (" + FormatTimeOfDay(days) +
+             " s) count in video stream " + std::to_string(slot) + ".");
+    any = true;
+  }
+  return any;
+}
+
+void LogDone(Host& host) {
+  host.log("Done.");
+  host.log("");
+  host.slog("Ready", 0);
+  host.slog("", 1);
+}
+
+}  // namespace vantrel
