@@ -1,0 +1,85 @@
+// The file-name helpers and output names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "operations/Demux.h"
+#include "operations/FileNames.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CutExtTest, RemovesTheLastExtension) {
+  EXPECT_EQ(CutExt("FEATURE_1.EVO"), "FEATURE_1");
+  EXPECT_EQ(CutExt("FEATURE_1.rebuilt.EVO"), "FEATURE_1.rebuilt");
+  EXPECT_EQ(CutExt("MOVIE"), "MOVIE");
+  EXPECT_EQ(CutExt(".EVO"), "");
+  EXPECT_EQ(CutExt(""), "");
+  EXPECT_EQ(Extension("dir.d/MOVIE"), "");  // a '/' after the dot: no extension
+  EXPECT_EQ(NamePart("/a/b/FEATURE_1.EVO"), "FEATURE_1.EVO");
+  EXPECT_EQ(FolderPart("/a/b/FEATURE_1.EVO"), "/a/b/");
+  EXPECT_EQ(FolderPart("FEATURE_1.EVO"), "");
+}
+
+class GetSecondTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vantrel_getsecond_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "HVDVD_TS");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Folder() const { return (dir_ / "HVDVD_TS").string() + "/"; }
+  void Touch(const std::string& name) { std::ofstream(Folder() + name) << "x"; }
+  fs::path dir_;
+};
+
+TEST_F(GetSecondTest, FindsTheNextFileOfTheSeries) {
+  struct Case {
+    const char* name;
+    const char* candidate;  // nullptr: no candidate is tried
+    bool exists;
+    bool found;
+  };
+  const Case cases[] = {
+      {"FEATURE_1.EVO", "FEATURE_2.EVO", true, true},
+      {"FEATURE_3.EVO", "FEATURE_4.EVO", false, false},
+      {"FEATURE_8.EVO", "FEATURE_9.EVO", true, true},
+      {"FEATURE_9.EVO", nullptr, false, false},
+      {"FEATURE_10.EVO", "FEATURE_20.EVO", true, true},
+      {"PART1_A.EVO", "PART2_A.EVO", true, true},
+      {"A_B_1.EVO", nullptr, false, false},
+      {"_1.EVO", "_2.EVO", true, true},
+      {"FEATURE_.EVO", nullptr, false, false},
+      {"MOVIE.EVO", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.candidate != nullptr && c.exists) Touch(c.candidate);
+    const std::string expected = c.found ? Folder() + c.candidate : "";
+    EXPECT_EQ(getsecond(Folder() + c.name), expected) << c.name;
+  }
+}
+
+TEST_F(GetSecondTest, AFolderIsNoFollowOnAndTheFolderPartIsNotLookedAt) {
+  fs::create_directories(Folder() + "FEATURE_6.EVO");
+  EXPECT_EQ(getsecond(Folder() + "FEATURE_5.EVO"), "");
+  // The '_' in "HVDVD_TS" is never used.
+  EXPECT_EQ(getsecond(Folder() + "MOVIE.EVO"), "");
+}
+
+TEST(OutputFileNameTest, FolderBaseLabelExtension) {
+  EXPECT_EQ(OutputFileName("/out", "FEATURE_1_FEATURE_2", "VC-1.stream.0", "mpv"),
+            "/out/FEATURE_1_FEATURE_2.VC-1.stream.0.mpv");
+  EXPECT_EQ(OutputFileName("/out/", "FEATURE_1", "Ext.Subpicture.03", "sup"),
+            "/out/FEATURE_1.Ext.Subpicture.03.sup");
+  EXPECT_EQ(OutputFileName("/out", "FEATURE_1", "DD+.stream.00", ""), "/out/FEATURE_1.DD+.stream.00.");
+  // An empty folder: the base name still leads, in the working directory.
+  EXPECT_EQ(OutputFileName("", "FEATURE_1", "VC-1.stream.0", "mpv"), "FEATURE_1.VC-1.stream.0.mpv");
+}
+
+}  // namespace
+}  // namespace vantrel
