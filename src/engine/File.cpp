@@ -88,7 +88,11 @@ void OutputFile::Create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw Error(Quoted("Cannot create file", path, errno));
   if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot create file", path, err));
-  if (ftruncate(fd, 0) != 0) {
+  // An empty file is left alone: truncating it anyway would make ext4 flush
+  // the whole output to disk when it is closed.
+  struct stat st {};
+  bool empty = fstat(fd, &st) == 0 && st.st_size == 0;
+  if (!empty && ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
     throw Error(Quoted("Cannot create file", path, err));
