@@ -13,6 +13,7 @@
 #include "engine/Format.h"
 #include "engine/Scanner.h"
 #include "host/Host.h"
+#include "operations/Common.h"
 #include "operations/FileNames.h"
 
 namespace vantrel {
@@ -34,7 +35,6 @@ constexpr uint8_t kExtendedStreamId = 0xFD;  // last header byte: stream id exte
 constexpr uint8_t kUnassigned = 0xFF;  // RebuildIdMap: no new id given yet
 
 constexpr char kOutputSuffix[] = ".rebuilt.EVO";
-constexpr int64_t kMebibyte = 1024 * 1024;
 
 bool IsMpegVideo(int id) {
   return InRange(id, 0xE0, 0xE3);
@@ -274,12 +274,8 @@ void bRebuildClick(AppState& state, Host& host) {
   state.NextSubpictureNumber = 0;
 
   const std::string source_path = host.SourcePath();
-  state.OutputBaseName = CutExt(state.SourceName);
   std::string follow_on;
-  if (host.ContinueOption()) {
-    follow_on = getsecond(source_path);
-    if (!follow_on.empty()) state.OutputBaseName += "_" + CutExt(NamePart(follow_on));
-  }
+  state.OutputBaseName = BaseNameWithFollowOn(state, host, follow_on);
   const std::string output_path = OutputPath(host.OutputFolder(), state.OutputBaseName);
   const RebuildSelection selection = RebuildSelection::FromHost(host);
 
@@ -289,7 +285,7 @@ void bRebuildClick(AppState& state, Host& host) {
     host.log("Opening file " + state.SourceName);
     host.slog("Opening", 0);
     source.Open(source_path);
-    host.log("File size: " + std::to_string(source.Size() / kMebibyte) + " Mbytes.");
+    host.log(FileSizeLine(source.Size()));
 
     // The source is locked, so creating the output over it fails before it is
     // emptied. The follow-on file is not open yet: refuse it by hand.
@@ -321,10 +317,7 @@ void bRebuildClick(AppState& state, Host& host) {
     throw;
   }
 
-  host.log("Done.");
-  host.log("");
-  host.slog("Ready", 0);
-  host.slog("", 1);
+  LogDone(host);
   host.SetButtonEnabled(Button::Rebuild, true);
   host.SetButtonEnabled(Button::Demux, true);
 }
