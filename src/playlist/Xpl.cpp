@@ -216,8 +216,7 @@ void bReadXPLClick(AppState& state, Host& host) {
       ScanPlaylist(state, host, scanner, playlist_title);
     } catch (...) {
       // The text box was emptied for this run: show what was read, and let
-      // the user try again.
-      state.SourceStream.Close();
+      // the user try again. The playlist is closed on the way out.
       host.SetXplLines(scanner.Lines());
       host.SetButtonEnabled(Button::ReadXpl, true);
       throw;
