@@ -1,0 +1,197 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "host/Host.h"
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace vantrel {
+struct AppState;
+}
+
+// The one window. Every operation runs inside the click handler of its
+// button, on this thread; the window is the operations' Host, so their
+// messages go to the message log and the status bar, and their inputs are
+// read from the controls.
+class TfMain : public QMainWindow, public vantrel::Host {
+  Q_OBJECT
+
+ public:
+  explicit TfMain(vantrel::AppState& state, QWidget* parent = nullptr);
+  ~TfMain() override;
+
+  // The modal boxes and the file dialogs, replaceable so that tests can
+  // answer them without blocking. errorBox gets the text to show;
+  // confirmStop asks "Are you sure to stop demuxing?" and returns true for
+  // Yes; runDialog shows a file dialog and returns true when confirmed.
+  std::function<void(const QString& text)> errorBox;
+  std::function<bool()> confirmStop;
+  std::function<bool(QFileDialog& dialog)> runDialog;
+
+  // The settings file, loaded at the first activation and written at close.
+  QString settingsPath;
+
+  // Takes a path exactly as if it had been dropped on the window.
+  void DropPath(const QString& path);
+  // A file named on the command line: taken as a drop once the window has
+  // started (settings loaded, stream boxes reset).
+  void OpenAtStart(const QString& path);
+
+  // True once the first activation (settings load, selection reset) ran.
+  bool Started() const { return activated_; }
+  // True while an operation runs.
+  bool Busy() const { return busy_; }
+
+  // The message log, one entry per line.
+  QStringList LogLines() const;
+
+  // Window values kept in the settings file.
+  int WindowStateValue() const;  // 0 normal, 1 minimised, 2 maximised
+  void SetWindowStateValue(int value);
+  void SetOuterLeft(int left);
+  void SetOuterTop(int top);
+  void SetOuterWidth(int width);
+  void SetOuterHeight(int height);
+  int TreeWidth() const { return tree_width_; }
+  void SetTreeWidth(int width);
+
+  // --- Host: inputs ---
+  std::string SourcePath() override;
+  std::string PlaylistPath() override;
+  bool ContinueOption() override;
+  bool FastCheck() override;
+  bool CountFrames() override;
+  bool Details() override;
+  std::string OutputFolder() override;
+  std::string VideoExt() override;
+  std::string AudioExt() override;
+  std::string SubExt() override;
+
+  // --- Host: the stream selection ---
+  bool IsTicked(vantrel::Kind kind, int slot) override;
+  bool IsSlotEnabled(vantrel::Kind kind, int slot) override;
+  std::string Label(vantrel::Kind kind, int slot) override;
+  void SetSlotEnabled(vantrel::Kind kind, int slot, bool enabled) override;
+  void SetTicked(vantrel::Kind kind, int slot, bool ticked) override;
+  void SetLabel(vantrel::Kind kind, int slot, const std::string& label) override;
+  void SetTooltip(vantrel::Kind kind, int slot, const std::string& tooltip) override;
+
+  // --- Host: outputs ---
+  void log(const std::string& text) override;
+  void slog(const std::string& text, int panel) override;
+  void HandBack() override;
+  void Repaint() override;
+  void SetButtonEnabled(vantrel::Button button, bool enabled) override;
+  bool IsButtonEnabled(vantrel::Button button) override;
+  void ShowPage(vantrel::Page page) override;
+  void SetSourcePath(const std::string& path) override;
+  void SetPlaylistPath(const std::string& path) override;
+  void SetSourceDialogFolder(const std::string& folder) override;
+  void SetPlaylistDialog(const std::string& folder, const std::string& file_name) override;
+  void SetXplLines(const std::vector<std::string>& lines) override;
+  void SetXplTree(const vantrel::XplTree& tree) override;
+
+ signals:
+  // Emitted once, at the end of the first activation.
+  void started();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildTop(QWidget* client);
+  void BuildPages();
+  void BuildStatusBar();
+  void BuildDialogs();
+  void SetTabOrder();
+
+  // Event handlers.
+  void FormActivate();
+  void FormResize();
+  void WMDropFiles(const QMimeData* data);
+  void bbEVOClick();
+  void bbXPLClick();
+  void bCancelClick();
+  void bClearClick();
+
+  // Runs one operation unless another one is running; an error that leaves
+  // it is shown in the error box.
+  void RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&));
+  void ShowError(const std::string& message);
+  void UpdateMinimumSize();
+  void ApplyTreeWidth();
+  QCheckBox* Box(vantrel::Kind kind, int slot) const;
+  QPushButton* ButtonOf(vantrel::Button button) const;
+
+  vantrel::AppState& state_;
+  bool busy_ = false;
+  bool activated_ = false;
+  bool shown_ = false;
+  bool close_pending_ = false;
+  bool saved_ = false;
+  QString open_at_start_;
+  int log_line_count_ = 0;
+  int tree_width_ = 96;
+
+  // The file names the dialogs hold between uses.
+  QString evo_dialog_file_;
+  QString xpl_dialog_file_;
+
+  QLineEdit* eEVOfile_ = nullptr;
+  QToolButton* bbEVO_ = nullptr;
+  QPushButton* bCheck_ = nullptr;
+  QLineEdit* eXPLfile_ = nullptr;
+  QToolButton* bbXPL_ = nullptr;
+  QPushButton* bReadXPL_ = nullptr;
+  QTabWidget* PageControl_ = nullptr;
+  QPushButton* bDemux_ = nullptr;
+  QPushButton* bRebuild_ = nullptr;
+  QLabel* imLogo_ = nullptr;
+  QPushButton* bCancel_ = nullptr;
+  QStatusBar* StatusBar_ = nullptr;
+  std::array<QLabel*, 2> panels_{};
+
+  QPushButton* bClear_ = nullptr;
+  QPlainTextEdit* mMessage_ = nullptr;
+  std::array<QCheckBox*, 8> cbVideo_{};
+  std::array<QCheckBox*, 16> cbAudio_{};
+  std::array<QCheckBox*, 16> cbSub_{};
+  QTreeWidget* tvXPL_ = nullptr;
+  QSplitter* splXPL_ = nullptr;
+  QPlainTextEdit* mXPL_ = nullptr;
+
+  QLineEdit* eVideoExt_ = nullptr;
+  QLineEdit* eAudioExt_ = nullptr;
+  QLineEdit* eSubExt_ = nullptr;
+  QLineEdit* eWorkdir_ = nullptr;
+  QCheckBox* cbContinue_ = nullptr;
+  QCheckBox* cbFastCheck_ = nullptr;
+  QCheckBox* cbCountFr_ = nullptr;
+  QCheckBox* cbDetails_ = nullptr;
+
+  QFileDialog* odEVOfile_ = nullptr;
+  QFileDialog* odXPL_ = nullptr;
+};
