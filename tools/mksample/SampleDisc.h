@@ -1,0 +1,41 @@
+#pragma once
+
+// The sample disc: FEATURE_1.EVO and FEATURE_2.EVO, one time line over both.
+//
+// Streams (the same in both files and in the large benchmark file):
+//   VC-1 video, 0xFD extension 0x55 (video slot 0): 1920x1080, 24000/1001 fps,
+//     groups of 12 frames (I P B B P B B P B B P B in decode order), each group
+//     after a navigation pack and a sequence header and entry point; the first
+//     group of a file starts with two short frames, so the first packet holds
+//     the headers and two whole frames. Every packet in which a frame starts
+//     carries PTS and DTS; no start code is split between packets.
+//   Dolby Digital Plus, substream 0xC0 (audio slot 0): E-AC-3 5.1, 384 kbit/s.
+//   DTS, substream 0x89 (audio slot 1): DTS core 5.1, 768 kbit/s.
+//   LPCM, substream 0xA2 (audio slot 2): 48 kHz, 16 bit, stereo.
+//   Dolby Digital, substream 0x83 (audio slot 3): AC-3 2/0, 448 kbit/s.
+//   Subpicture 0x20 (slot 0) and extended subpicture 0x61 (slot 1): one unit
+//     a second, every other one spanning two packets.
+// Every file starts with a navigation pack whose system header gives video
+// bound 1 and audio bound 4.
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel::mksample {
+
+// The first video PTS of FEATURE_1.EVO, which is also the first PTS of every
+// audio stream there: 1 second.
+constexpr uint64_t kFirstPts = 90000;
+constexpr int kFramesPerGroup = 12;
+constexpr int kFeature1Frames = 120;
+constexpr int kFeature2Frames = 24;
+
+// Writes DIR/HVDVD_TS/FEATURE_1.EVO, DIR/HVDVD_TS/FEATURE_2.EVO and, when the
+// file `xpl` exists, a copy of it as DIR/ADV_OBJ/VPLST000.XPL.
+void WriteDisc(const std::string& dir, const std::string& ffmpeg, const std::string& xpl);
+
+// Writes one EVO of exactly sizeMiB mebibytes with the same stream mix, the
+// payload of each stream repeated with advancing time stamps.
+void WriteBig(const std::string& path, uint64_t sizeMiB, const std::string& ffmpeg);
+
+}  // namespace vantrel::mksample
