@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/FileFaults.h"
 #include "playlist/Xpl.h"
 #include "support/RecordingHost.h"
+#include "support/TempDir.h"
 
 namespace vantrel {
 namespace {
@@ -23,25 +23,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kSamplePlaylist = std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL";
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel-playlist-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string path = path_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  std::string path_;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,7 +43,11 @@ class ReadXpl : public ::testing::Test {
     host.playlist_path = playlist_path;
     bReadXPLClick(state, host);
   }
-  void RunText(const std::string& text) { Run(dir.Write("VPLST000.XPL", text)); }
+  void RunText(const std::string& text) { Run(WritePlaylist(text)); }
+  std::string WritePlaylist(const std::string& text) {
+    return dir.Write("VPLST000.XPL",
+                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
 
   // Every slot of every kind still -1, apart from the ones named.
   void ExpectMarks(const std::vector<int>& video, const std::vector<int>& audio,
@@ -88,7 +73,7 @@ class ReadXpl : public ::testing::Test {
 
   AppState state;
   RecordingHost host;
-  TempDir dir;
+  fixture::TempDir dir;
 };
 
 TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
@@ -339,7 +324,7 @@ TEST_F(ReadXpl, EmptyFile) {
 TEST_F(ReadXpl, MissingFileChangesNeitherTextNorTree) {
   host.xpl_lines = {"from an earlier run"};
   host.audio[2] = {true, true, "DD.stream.02", ""};
-  const std::string path = dir.Write("VPLST000.XPL", "") + ".missing";
+  const std::string path = WritePlaylist("") + ".missing";
   try {
     Run(path);
     FAIL() << "no error";
@@ -385,7 +370,7 @@ TEST_F(ReadXpl, IndexThatIsNoNumberEndsTheRunWithTheFileClosed) {
 }
 
 TEST_F(ReadXpl, ReadErrorClosesTheFile) {
-  const std::string path = dir.Write("VPLST000.XPL", std::string(kReadBufferSize + 10, ' '));
+  const std::string path = WritePlaylist(std::string(kReadBufferSize + 10, ' '));
   faults::Plan plan;
   plan.fail_read_after = 1;
   plan.read_errno = EIO;
