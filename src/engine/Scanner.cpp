@@ -78,6 +78,14 @@ struct ScannerState {
   bool PacketHasPts = false;
   uint32_t PacketPts = 0;
 
+  // Outside any packet header, payload or skipped packet.
+  bool Idle() const {
+    return !InPayload && SkipBytesLeft <= 0 && LengthBytesLeft == 0 && FlagBytesLeft == 0 &&
+           PtsBytesLeft == 0 && PtsDtsBytesLeft == 0 && ExtFlagsBytesLeft == 0 &&
+           PstdBytesLeft == 0 && Ext2BytesLeft == 0 && HeaderBytesLeft == 0 &&
+           SubstreamBytesLeft == 0 && LpcmBytesLeft == 0 && MlpBytesLeft == 0;
+  }
+
   void ResetHeaderCounters() {
     LengthBytesLeft = FlagBytesLeft = PtsBytesLeft = PtsDtsBytesLeft = 0;
     ExtFlagsBytesLeft = PstdBytesLeft = Ext2BytesLeft = 0;
@@ -227,6 +235,17 @@ void Pass::ScanBlock(std::size_t n) {
     }
     OtherByte(b);
     ++i;
+    if (s_.Idle() && i < n && (s_.Window & 0xFF) != 0x01) {
+      // Between packets only a start code can change anything, and a byte
+      // can end a start code only after a 0x01: jump to the next 0x01, with
+      // the window holding the bytes passed over.
+      const void* next = std::memchr(buffer + i, 0x01, n - i);
+      const std::size_t q = next ? static_cast<const uint8_t*>(next) - buffer : n;
+      for (std::size_t k = std::max(i, q >= 4 ? q - 4 : 0); k < q; ++k) {
+        s_.Window = (s_.Window << 8) | buffer[k];
+      }
+      i = q;
+    }
   }
 }
 

@@ -27,21 +27,20 @@ TEST_P(CountPicturesTest, CountsWithARegisterThatStartsAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountPicturesTest,
-    ::testing::Values(
-        CountCase{"mpeg2_twice", {0, 0, 1, 0, 9, 9, 0, 0, 1, 0}, 0x100, 2},
-        CountCase{"mpeg2_back_to_back", {0, 0, 1, 0, 0, 1, 0}, 0x100, 2},
-        CountCase{"vc1_frame", {7, 0, 0, 1, 0x0D, 0}, 0x10D, 1},
-        CountCase{"vc1_other_start_code", {0, 0, 1, 0x0F, 0, 0, 1, 0x0E}, 0x10D, 0},
-        CountCase{"h264_delimiter", {0, 0, 0, 1, 0x09, 0xF0}, 0x109, 1},
-        CountCase{"h264_delimiter_with_ref_idc", {0, 0, 1, 0x29, 0xF0}, 0x109, 0},
-        // A code split over two chunks is counted only when the new chunk
-        // completes it on its own: 01 00 or 00 01 00 at its start.
-        CountCase{"chunk_starts_01_00", {1, 0, 5}, 0x100, 1},
-        CountCase{"chunk_starts_00_01_00", {0, 1, 0}, 0x100, 1},
-        CountCase{"chunk_starts_with_last_byte", {0, 5, 5}, 0x100, 0},
-        CountCase{"ends_with_00_00_01", {5, 0, 0, 1}, 0x100, 0},
-        CountCase{"nonzero_before_prefix", {5, 0, 1, 0}, 0x100, 0},
-        CountCase{"empty", {}, 0x100, 0}),
+    ::testing::Values(CountCase{"mpeg2_twice", {0, 0, 1, 0, 9, 9, 0, 0, 1, 0}, 0x100, 2},
+                      CountCase{"mpeg2_back_to_back", {0, 0, 1, 0, 0, 1, 0}, 0x100, 2},
+                      CountCase{"vc1_frame", {7, 0, 0, 1, 0x0D, 0}, 0x10D, 1},
+                      CountCase{"vc1_other_start_code", {0, 0, 1, 0x0F, 0, 0, 1, 0x0E}, 0x10D, 0},
+                      CountCase{"h264_delimiter", {0, 0, 0, 1, 0x09, 0xF0}, 0x109, 1},
+                      CountCase{"h264_delimiter_with_ref_idc", {0, 0, 1, 0x29, 0xF0}, 0x109, 0},
+                      // A code split over two chunks is counted only when the new chunk
+                      // completes it on its own: 01 00 or 00 01 00 at its start.
+                      CountCase{"chunk_starts_01_00", {1, 0, 5}, 0x100, 1},
+                      CountCase{"chunk_starts_00_01_00", {0, 1, 0}, 0x100, 1},
+                      CountCase{"chunk_starts_with_last_byte", {0, 5, 5}, 0x100, 0},
+                      CountCase{"ends_with_00_00_01", {5, 0, 0, 1}, 0x100, 0},
+                      CountCase{"nonzero_before_prefix", {5, 0, 1, 0}, 0x100, 0},
+                      CountCase{"empty", {}, 0x100, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatTest, DurationIsATimeOfDay) {
@@ -71,8 +70,7 @@ TEST(FormatTest, HexTimeStamps) {
 TEST(ProgressTextTest, MebibytesAndRemainingTime) {
   // Half the file read in 10 s: 10 s more, plus the one second always added.
   EXPECT_EQ(ProgressText(4194304, 8388608, 10.0), "4/8 Mbytes, Remaining time: 0:00:11");
-  EXPECT_EQ(ProgressText(8LL << 30, 16LL << 30, 0.0),
-            "8192/16384 Mbytes, Remaining time: 0:00:01");
+  EXPECT_EQ(ProgressText(8LL << 30, 16LL << 30, 0.0), "8192/16384 Mbytes, Remaining time: 0:00:01");
 }
 
 }  // namespace

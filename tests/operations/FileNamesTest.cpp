@@ -27,9 +27,10 @@ TEST(CutExtTest, RemovesTheLastExtension) {
 class GetSecondTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantrel_getsecond_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("vantrel_getsecond_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "HVDVD_TS");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -76,7 +77,8 @@ TEST(OutputFileNameTest, FolderBaseLabelExtension) {
             "/out/FEATURE_1_FEATURE_2.VC-1.stream.0.mpv");
   EXPECT_EQ(OutputFileName("/out/", "FEATURE_1", "Ext.Subpicture.03", "sup"),
             "/out/FEATURE_1.Ext.Subpicture.03.sup");
-  EXPECT_EQ(OutputFileName("/out", "FEATURE_1", "DD+.stream.00", ""), "/out/FEATURE_1.DD+.stream.00.");
+  EXPECT_EQ(OutputFileName("/out", "FEATURE_1", "DD+.stream.00", ""),
+            "/out/FEATURE_1.DD+.stream.00.");
   // An empty folder: the base name still leads, in the working directory.
   EXPECT_EQ(OutputFileName("", "FEATURE_1", "VC-1.stream.0", "mpv"), "FEATURE_1.VC-1.stream.0.mpv");
 }

@@ -1,0 +1,267 @@
+// The pack and PES scanner in Scan mode: announcements, slot rules, first time
+// stamps, the system header line, progress, fast check, cancel, and damaged
+// input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/AppState.h"
+#include "engine/FileFaults.h"
+#include "engine/Scanner.h"
+#include "support/EvoBuilder.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using fixture::Bytes;
+using fixture::EvoBuilder;
+
+// A host whose hand-back can run a test's action, as a click during the
+// pass's hand-back to the event loop would.
+class ScanHost : public RecordingHost {
+ public:
+  int handbacks = 0;
+  int repaints = 0;
+  std::function<void()> on_handback;
+  void HandBack() override {
+    ++handbacks;
+    if (on_handback) on_handback();
+  }
+  void Repaint() override { ++repaints; }
+};
+
+class ScannerTest : public ::testing::Test {
+ protected:
+  // Writes the bytes as a source file, opens it and runs one pass.
+  void Scan(const Bytes& bytes, ScanMode mode = ScanMode::Scan) {
+    path_ = dir_.Write("HVDVD_TS/FEATURE_1.EVO", bytes);
+    state.SourceStream.Open(path_);
+    demux(state, host, mode);
+    state.SourceStream.Close();
+  }
+  Bytes Payload(std::size_t size, uint8_t value = 0x5A) { return Bytes(size, value); }
+
+  fixture::TempDir dir_;
+  std::string path_;
+  AppState state;
+  ScanHost host;
+};
+
+TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
+  state.SmallestFirstPts = 0xFFFFFFFF;
+  EvoBuilder evo;
+  evo.Pack(fixture::Vc1Video(0), Payload(100), {0x40000000, 0x3FFFF000})
+      .Pack(fixture::Vc1Video(0), Payload(100), {0x40001000, 0x40000000})
+      .Pack(fixture::AudioSubstream(0xC9), Payload(100), 0x1000)  // DD+ slot 9
+      .Pack(fixture::AudioSubstream(0x81), Payload(100), 0x2000)  // AC-3 slot 1
+      .Pack(fixture::AudioSubstream(0x89), Payload(100), 0x3000)  // DTS, slot 1 taken
+      .Pack(fixture::LpcmSubstream(0xA2), Payload(96), 0x4000)
+      .Pack(fixture::MlpSubstream(0xB3), Payload(100), 0x5000)
+      .Pack(fixture::SubpictureSubstream(0x35), Payload(50), 0x6000)  // slot 21
+      .Pack(fixture::SubpictureSubstream(0x61), Payload(50), 0x7000)
+      .Pack(fixture::Mpeg2Video(1), Payload(50), 0x8000)
+      .Pack(fixture::MpegAudio(0), Payload(50), 0x9000);  // never announced
+  Scan(evo.Data());
+  const std::vector<std::string> expected = {
+      "VC-1 video stream 0 found!",
+      "   First PTS = 40000000",
+      "Dolby Digital Plus audio stream 9 found!",
+      "   First PTS = 00001000",
+      "Dolby Digital audio stream 1 found!",
+      "   First PTS = 00002000",
+      "LPCM audio stream 2 found!",
+      "   First PTS = 00004000",
+      "Dolby TrueHD (MLP) audio stream 3 found!",
+      "   First PTS = 00005000",
+      "Subpicture stream 21 found!",
+      "   First PTS = 00006000",
+      "Extended subpicture stream 1 found!",
+      // The MPEG-2 slot is filled at the start code, before the packet's own
+      // header: its first PTS is the latest one seen before.
+      "MPEG-2 video stream 1 found!",
+      "   First PTS = 00007000",
+  };
+  EXPECT_EQ(host.lines, expected);
+  EXPECT_EQ(state.Streams.VideoSlots[0], 0x55);
+  EXPECT_EQ(state.Streams.VideoSlots[1], 0xE1);
+  EXPECT_EQ(state.Streams.AudioSlots[1], 0x81);
+  EXPECT_EQ(state.Streams.AudioSlots[9], 0xC9);
+  EXPECT_EQ(state.Streams.SubpictureSlots[21], 0x35);
+  EXPECT_EQ(state.Streams.AudioSlots[0], kNoStream);
+  // Subpicture time stamps do not count; the smallest audio/video one does.
+  EXPECT_EQ(state.SmallestFirstPts, 0x1000u);
+}
+
+TEST_F(ScannerTest, WithoutDetailsOnlyTheAnnouncements) {
+  host.details = false;
+  state.SmallestFirstPts = 0xFFFFFFFF;
+  EvoBuilder evo;
+  evo.Pack(fixture::AudioSubstream(0xC0), Payload(10), 0x1000)
+      .Pack(fixture::SubpictureSubstream(0x20), Payload(10), 0x2000);
+  Scan(evo.Data());
+  EXPECT_EQ(host.lines, (std::vector<std::string>{"Dolby Digital Plus audio stream 0 found!",
+                                                  "Subpicture stream 0 found!"}));
+  EXPECT_EQ(state.SmallestFirstPts, 0xFFFFFFFFu);
+}
+
+TEST_F(ScannerTest, PtsWithOrWithoutDtsGivesTheSameFirstPts) {
+  for (bool with_dts : {false, true}) {
+    ScanHost h;
+    AppState s;
+    EvoBuilder evo;
+    fixture::Timing timing =
+        with_dts ? fixture::Timing(1ull << 30, (1ull << 30) - 3003) : fixture::Timing(1ull << 30);
+    evo.Pack(fixture::Vc1Video(0), Payload(20), timing);
+    const std::string path = dir_.Write(with_dts ? "a.evo" : "b.evo", evo.Data());
+    s.SourceStream.Open(path);
+    demux(s, h, ScanMode::Scan);
+    EXPECT_EQ(h.lines,
+              (std::vector<std::string>{"VC-1 video stream 0 found!", "   First PTS = 40000000"}))
+        << with_dts;
+  }
+}
+
+TEST_F(ScannerTest, SystemHeaderLineOnlyWhenTheFirstReadFillsTheBuffer) {
+  struct Case {
+    uint64_t size;
+    int video, audio;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {kReadBufferSize, 1, 3, {"It contains 1 video stream and 3 audio streams."}},
+      {kReadBufferSize, 2, 1, {"It contains 2 video streams and 1 audio stream."}},
+      {kReadBufferSize - 2048, 1, 3, {}},
+  };
+  for (const Case& c : cases) {
+    host.Clear();
+    EvoBuilder evo;
+    evo.NavPack(c.video, c.audio).FillTo(c.size, 0x00);
+    Scan(evo.Data());
+    EXPECT_EQ(host.lines, c.expected) << c.size;
+    EXPECT_EQ(host.handbacks, 0);  // no progress report below 4 MiB
+  }
+}
+
+TEST_F(ScannerTest, ProgressEvery4MiBThenHandBack) {
+  EvoBuilder evo;
+  evo.NavPack().FillTo(9 * 1024 * 1024 + 5, 0x00);
+  Scan(evo.Data());
+  ASSERT_EQ(host.handbacks, 2);  // at 4 and 8 MiB; none for the short last block
+  std::vector<std::string> progress;
+  for (const auto& entry : host.transcript) {
+    if (entry.rfind("status1:", 0) == 0) progress.push_back(entry.substr(8, 11));
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"4/9 Mbytes,", "8/9 Mbytes,"}));
+  EXPECT_EQ(host.lines,
+            (std::vector<std::string>{"It contains 1 video stream and 4 audio streams."}));
+  EXPECT_NE(host.transcript.at(1).find(" Mbytes, Remaining time: 0:00:0"), std::string::npos);
+  EXPECT_FALSE(host.cancel_enabled);
+}
+
+TEST_F(ScannerTest, CancelAtAHandBackStopsAfterTheBlockInHand) {
+  EvoBuilder evo;
+  evo.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 1}, 0x100)
+      .FillTo(4 * 1024 * 1024 - 2048)
+      .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 2}, 0x200)  // in the block read before
+      .FillTo(6 * 1024 * 1024)
+      .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 3}, 0x300);  // never read
+  host.on_handback = [&] {
+    EXPECT_TRUE(host.cancel_enabled);
+    EXPECT_FALSE(state.WritingOutput);
+    state.CancelRequested = true;
+  };
+  Scan(evo.Data());
+  EXPECT_EQ(state.SourceStream.IsOpen(), false);
+  EXPECT_TRUE(state.CancelRequested);  // still set after the pass
+  EXPECT_EQ(state.FrameCount[0], 0);   // a stopped pass reports no frames
+  EXPECT_EQ(host.handbacks, 1);
+}
+
+TEST_F(ScannerTest, CountsPicturesPerSlotAndKind) {
+  EvoBuilder evo;
+  evo.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 7, 0, 0, 1, 0x0D}, 1)
+      .Pack(fixture::Vc1Video(1), {0, 0, 1, 0x0D}, 2)
+      .Pack(fixture::Mpeg2Video(0), {0, 0, 1, 0, 9, 0, 0, 1, 0}, 3)  // slot 0 again
+      .Pack(fixture::H264Video(1), {0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x29}, 4)
+      // A packet of 0xFD without a stream id extension keeps the last slot.
+      .Pack(fixture::Stream(0xFD), {0, 0, 1, 0x0D}, 5);
+  Scan(evo.Data());
+  EXPECT_EQ(state.FrameCount[0], 2 + 2);
+  EXPECT_EQ(state.FrameCount[1], 1 + 1 + 1);
+
+  host.count_frames = false;
+  state.FrameCount = {0, 0};
+  Scan(evo.Data());
+  EXPECT_EQ(state.FrameCount[0] + state.FrameCount[1], 0);
+}
+
+TEST_F(ScannerTest, FastCheckStopsAfter300MB) {
+  // A sparse file of 320 MB: the pass reads 1,145 blocks (300,154,880 bytes).
+  EvoBuilder evo;
+  evo.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D}, 1);
+  path_ = dir_.Write("big.evo", evo.Data());
+  ASSERT_EQ(truncate(path_.c_str(), 320'000'000), 0);
+  state.SourceStream.Open(path_);
+  demux(state, host, ScanMode::Scan);
+  EXPECT_EQ(state.SourceStream.Position(), 1145 * static_cast<int64_t>(kReadBufferSize));
+  EXPECT_TRUE(state.CancelRequested);
+  EXPECT_EQ(state.FrameCount[0], 0);
+
+  host.fast_check = false;
+  state.SourceStream.Close();
+  state.SourceStream.Open(path_);
+  demux(state, host, ScanMode::Scan);
+  EXPECT_EQ(state.SourceStream.Position(), 320'000'000);
+  EXPECT_FALSE(state.CancelRequested);
+  EXPECT_EQ(state.FrameCount[0], 1);
+}
+
+TEST_F(ScannerTest, DamagedHeadersEndThePacketWithoutPayload) {
+  EvoBuilder evo;
+  // A PES header whose extension flag byte is the last header byte and sets
+  // neither flag: the payload is never started, so the bytes of the packet
+  // are scanned for start codes and its own announcement is all we get.
+  evo.Raw({0, 0, 1, 0xFD, 0, 8, 0x81, 0x01, 1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+  // A declared length shorter than the header: no payload, no crash, and
+  // the next packet is read as usual.
+  evo.Raw({0, 0, 1, 0xBD, 0x00, 0x02, 0x81, 0x80, 0x05, 0x21, 0, 1, 0, 1, 0xFF, 0xFF});
+  evo.Packet(fixture::AudioSubstream(0xC2), {1, 2, 3}, 0x77);
+  Scan(evo.Data());
+  EXPECT_EQ(host.lines, (std::vector<std::string>{"Dolby Digital Plus audio stream 2 found!",
+                                                  "   First PTS = 00000077"}));
+}
+
+TEST_F(ScannerTest, APacketCrossingTheBlockBoundaryIsOneStream) {
+  EvoBuilder evo;
+  evo.FillTo(kReadBufferSize - 9)
+      .Packet(fixture::AudioSubstream(0x80), Payload(300), 0x1234)
+      .Packet(fixture::AudioSubstream(0x80), Payload(300));
+  Scan(evo.Data());
+  EXPECT_EQ(host.lines, (std::vector<std::string>{"Dolby Digital audio stream 0 found!",
+                                                  "   First PTS = 00001234"}));
+}
+
+TEST_F(ScannerTest, AReadThatYieldsNothingBeforeTheEndIsAnError) {
+  EvoBuilder evo;
+  evo.NavPack().FillTo(3 * kReadBufferSize, 0);
+  path_ = dir_.Write("x.evo", evo.Data());
+  faults::Plan plan;
+  plan.fail_read_after = 1;  // the second read returns nothing
+  state.SourceStream.Open(path_);
+  faults::Install(&plan);
+  try {
+    demux(state, host, ScanMode::Scan);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path_ + "\". Input/output error");
+  }
+  faults::Install(nullptr);
+  EXPECT_FALSE(host.cancel_enabled);
+}
+
+}  // namespace
+}  // namespace vantrel
