@@ -200,7 +200,7 @@ class VideoGenerator : public Generator {
     std::size_t size = 18000;
     if (position_ == 0) {
       type = PictureType::I;
-      size = 60000;
+      size = 70000;
       unit.startsPacket = true;
       unit.navPack = true;
       const Bytes sequence = Vc1SequenceHeader();
