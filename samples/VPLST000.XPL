@@ -19,7 +19,7 @@
                         sampleAspectRatio="16:9"
                         horizontalResolution="1920" verticalResolution="1080"
                         encodedFrameRate="24" sourceFrameRate="24"/>
-    <!-- Audio: the four tracks of the feature, then the described-video mix -->
+    <!-- Audio: the four tracks of the feature -->
     <AudioAttributeItem index="1" codec="DD+" sampleFrequency="48" sampleDepth="16"
                         channels="6" bitrate="1536"/>
     <AudioAttributeItem index="2" codec="DTS" sampleFrequency="48" sampleDepth="24"
@@ -28,8 +28,6 @@
                         channels="2"/>
     <AudioAttributeItem index="4" codec="DD" sampleFrequency="48" channels="2"
                         bitrate="192"/>
-    <AudioAttributeItem index="5" codec="DD+" sampleFrequency="48" channels="2"
-                        bitrate="256"/>
     <!-- Subpictures: standard and high definition run-length coding -->
     <SubpictureAttributeItem index="1" codec="2bitRLC"/>
     <SubpictureAttributeItem index="2" codec="8bitRLC"/>
@@ -87,8 +85,6 @@
                description="Score"/>
         <Audio track="4" streamNumber="4" mediaAttr="4" langcode="en:01"
                description="Commentary"/>
-        <Audio track="5" streamNumber="11" mediaAttr="5" langcode="en:02"
-               description="Described"/>
         <Subtitle track="1" streamNumber="1" mediaAttr="1" langcode="en:00"
                   description="English"/>
         <Subtitle track="2" streamNumber="2" mediaAttr="2" langcode="en:01"

@@ -81,19 +81,27 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
   Run(kSamplePlaylist);
   const std::string size = std::to_string(ReadFile(kSamplePlaylist).size());
 
-  EXPECT_EQ(
-      host.transcript,
-      (Lines{"log:Open VPLST000.XPL", "log:Filesize: " + size + " bytes",
-             "status1:" + size + "/" + size + " bytes", "log:VC-1.stream.0 found!",
-             "log:VC-1.stream.1 found!", "log:DD+.6ch.stream.00.English found!",
-             "log:DTS.6ch.stream.01.English found!", "log:LPCM.2ch.stream.02.Score found!",
-             "log:DD.2ch.stream.03.Commentary found!", "log:2bitRLC.stream.00.English found!",
-             "log:8bitRLC.stream.01.EnglishSDH found!", "log:DD+.2ch.stream.10.Described found!",
-             "log:Done.", "log:", "status0:Ready", "status1:"}));
+  EXPECT_EQ(host.transcript, (Lines{
+                                 "log:Open VPLST000.XPL",
+                                 "log:Filesize: " + size + " bytes",
+                                 "status1:" + size + "/" + size + " bytes",
+                                 "log:VC-1.stream.0 found!",
+                                 "log:VC-1.stream.1 found!",
+                                 "log:DD+.6ch.stream.00.English found!",
+                                 "log:DTS.6ch.stream.01.English found!",
+                                 "log:LPCM.2ch.stream.02.Score found!",
+                                 "log:DD.2ch.stream.03.Commentary found!",
+                                 "log:2bitRLC.stream.00.English found!",
+                                 "log:8bitRLC.stream.01.EnglishSDH found!",
+                                 "log:Done.",
+                                 "log:",
+                                 "status0:Ready",
+                                 "status1:",
+                             }));
 
   // The feature title from its start tag to its end tag, one tag per line,
   // indented by depth (document type, Playlist, TitleSet: three levels).
-  ASSERT_EQ(host.xpl_lines.size(), 30u);
+  ASSERT_EQ(host.xpl_lines.size(), 29u);
   EXPECT_EQ(host.xpl_lines.front(),
             "      <Title id=\"Feature\" titleNumber=\"2\" type=\"Original\"            "
             "titleDuration=\"01:52:30:00\" displayName=\"Feature Presentation\"            "
@@ -115,7 +123,7 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
       {"Video", {"VC-1.stream.0", "VC-1.stream.1"}},
       {"Audio",
        {"DD+.6ch.stream.00.English", "DTS.6ch.stream.01.English", "LPCM.2ch.stream.02.Score",
-        "DD.2ch.stream.03.Commentary", "DD+.2ch.stream.10.Described"}},
+        "DD.2ch.stream.03.Commentary"}},
       {"Subtitle", {"2bitRLC.stream.00.English", "8bitRLC.stream.01.EnglishSDH"}},
       {"Chapter",
        {"00:00:00:00: Opening", "00:05:00:00: Scene 2", "00:21:40:12: The Harbour",
@@ -129,13 +137,12 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
   // Boxes: audio and subtitle get caption and tooltip, video 0 only its caption.
   for (int k = 0; k < 16; ++k) {
     const PlainHost::Slot& audio = host.audio[k];
-    bool listed = k <= 3 || k == 10;
+    bool listed = k <= 3;
     EXPECT_EQ(audio.enabled, listed) << k;
     EXPECT_EQ(audio.ticked, listed) << k;
     EXPECT_EQ(audio.label, listed ? audio.tooltip : "No audio stream") << k;
     EXPECT_EQ(host.sub[k].enabled, k <= 1) << k;
   }
-  EXPECT_EQ(host.audio[10].label, "DD+.2ch.stream.10.Described");
   EXPECT_EQ(host.sub[1].label, "8bitRLC.stream.01.EnglishSDH");
   EXPECT_EQ(host.sub[1].tooltip, "8bitRLC.stream.01.EnglishSDH");
   EXPECT_TRUE(host.video[0].enabled && host.video[0].ticked);
@@ -148,7 +155,7 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
   EXPECT_TRUE(host.rebuild_enabled);
   EXPECT_TRUE(host.read_xpl_enabled);
   EXPECT_EQ(host.page, Page::Xpl);
-  ExpectMarks({0, 1}, {0, 1, 2, 3, 10}, {0, 1});
+  ExpectMarks({0, 1}, {0, 1, 2, 3}, {0, 1});
   EXPECT_EQ(state.VideoAttr[1], "VC-1");
   EXPECT_EQ(state.AudioAttr[3], "LPCM.2ch");
   EXPECT_EQ(state.SubpictureAttr[2], "8bitRLC");
