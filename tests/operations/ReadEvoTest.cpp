@@ -1,7 +1,6 @@
 // Read EVO: the transcript, the follow-on file, the selection and its labels,
 // the frame report, the buttons, and failures.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

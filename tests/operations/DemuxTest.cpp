@@ -1,0 +1,306 @@
+// Demux: the bytes of every stream kind, .sup records, the transcript and
+// names, cancel, and every failure leaving closed files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/FileFaults.h"
+#include "host/Host.h"
+#include "operations/Demux.h"
+#include "operations/ReadEvo.h"
+#include "support/EvoBuilder.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using fixture::Bytes;
+using fixture::EvoBuilder;
+namespace fs = std::filesystem;
+
+Bytes ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Pattern(std::size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (std::size_t k = 0; k < size; ++k) b[k] = static_cast<uint8_t>(seed + k * 7);
+  return b;
+}
+
+class HandBackHost : public RecordingHost {
+ public:
+  std::function<void()> on_handback;
+  void HandBack() override {
+    if (on_handback) on_handback();
+  }
+};
+
+class DemuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = dir.Path() + "/out";
+    fs::create_directories(out);
+    host.output_folder = out;
+  }
+  std::string Source(const std::string& name, const Bytes& bytes) {
+    return dir.Write("HVDVD_TS/" + name, bytes);
+  }
+  // Chooses the source and runs Read EVO, as a user does before Demux.
+  void ReadEvo(const std::string& path) {
+    host.SetSourcePath(path);
+    EVOadj(state, host);
+    bCheckClick(state, host);
+    host.Clear();
+  }
+  std::string Out(const std::string& name) const { return out + "/" + name; }
+
+  fixture::TempDir dir;
+  std::string out;
+  AppState state;
+  HandBackHost host;
+};
+
+TEST_F(DemuxTest, EachKindGetsItsBarePayloadAcrossTheBlockBoundary) {
+  struct Case {
+    fixture::Stream stream;
+    Kind kind;
+    const char* file;
+  };
+  const Case cases[] = {
+      {fixture::Vc1Video(1), Kind::Video, "VC-1.stream.1.mpv"},
+      {fixture::Mpeg2Video(0), Kind::Video, "MPEG-2.stream.0.mpv"},
+      {fixture::H264Video(1), Kind::Video, "H.264.stream.1.mpv"},
+      {fixture::AudioSubstream(0x82), Kind::Audio, "DD.stream.02.mpa"},
+      {fixture::AudioSubstream(0x8B), Kind::Audio, "DTSHD.stream.03.mpa"},
+      {fixture::AudioSubstream(0xCD), Kind::Audio, "DD+.stream.13.mpa"},
+      {fixture::LpcmSubstream(0xA4), Kind::Audio, "LPCM.stream.04.mpa"},
+      {fixture::MlpSubstream(0xB6), Kind::Audio, "MLP.stream.06.mpa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    AppState s;
+    HandBackHost h;
+    h.output_folder = out;
+    // Three packets: the second one straddles the 262,144-byte block end.
+    const Bytes a = Pattern(1000, 1), b = Pattern(3000, 2), d = Pattern(500, 3);
+    EvoBuilder evo;
+    evo.Packet(c.stream, a, 0x1000)
+        .FillTo(kReadBufferSize - 1500)
+        .Packet(c.stream, b, 0x2000)
+        .Packet(c.stream, d);
+    const std::string path = Source("FEATURE_1.EVO", evo.Data());
+    h.SetSourcePath(path);
+    EVOadj(s, h);
+    bCheckClick(s, h);
+    bDemuxClick(s, h);
+    Bytes expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), d.begin(), d.end());
+    EXPECT_EQ(ReadAll(Out(std::string("FEATURE_1.") + c.file)), expected);
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+}
+
+TEST_F(DemuxTest, SubpicturesBecomeSupRecordsOnePerPacketWithAPts) {
+  EvoBuilder evo;
+  evo.Packet(fixture::AudioSubstream(0xC0), {1}, 10000)  // the smallest first PTS
+      .Packet(fixture::SubpictureSubstream(0x22), {0xA1, 0xA2}, 90000)
+      .Packet(fixture::Vc1Video(0), {0, 0}, 95000)  // a PTS of another stream between
+      .Packet(fixture::SubpictureSubstream(0x22), {0xA3})
+      .Packet(fixture::SubpictureSubstream(0x22), {0xB1}, 10000)  // relative PTS 0
+      .Packet(fixture::SubpictureSubstream(0x62), {0xC1}, 20000);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  ASSERT_EQ(state.SmallestFirstPts, 10000u);
+  bDemuxClick(state, host);
+
+  const Bytes expected = {
+      0x53,
+      0x50,
+      0x80,
+      0x38,
+      0x01,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0xA1,
+      0xA2,
+      0xA3,
+      0x53,
+      0x50,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0xB1,
+      // The extended subpicture 0x62 shares slot 2 and its file.
+      0x53,
+      0x50,
+      0x10,
+      0x27,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0x00,
+      0xC1,
+  };
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.Subpicture.02.sup")), expected);
+}
+
+TEST_F(DemuxTest, SharedSlotsInterleaveAndMpegAudioIsNotWritten) {
+  EvoBuilder evo;
+  evo.Packet(fixture::AudioSubstream(0x82), {1, 1}, 1)
+      .Packet(fixture::MpegAudio(0), {9, 9, 9}, 2)
+      .Packet(fixture::AudioSubstream(0x8A), {2, 2}, 3)
+      .Packet(fixture::AudioSubstream(0x82), {3});
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  bDemuxClick(state, host);
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD.stream.02.mpa")), (Bytes{1, 1, 2, 2, 3}));
+}
+
+TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
+  EvoBuilder first, second;
+  first.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 1}, 100)
+      .Pack(fixture::AudioSubstream(0xC0), {1, 2}, 200)
+      .Pack(fixture::AudioSubstream(0x89), {3}, 300);
+  second.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 2}, 100)
+      .Pack(fixture::AudioSubstream(0xC0), {4}, 200);
+  const std::string path = Source("FEATURE_1.EVO", first.Data());
+  Source("FEATURE_2.EVO", second.Data());
+  ReadEvo(path);
+  Tick(host, Kind::Audio, 1, false);  // DTS is not in the follow-on file: not ticked anyway
+  host.output_folder = out + "/";     // a trailing '/' gets no second one
+
+  bDemuxClick(state, host);
+
+  const std::vector<std::string> expected = {
+      "log:Opening file FEATURE_1.EVO",
+      "status0:Opening",
+      "log:File size: 0 Mbytes.",
+      "log:Creating " + out + "/FEATURE_1_FEATURE_2.VC-1.stream.0.mpv",
+      "log:Creating " + out + "/FEATURE_1_FEATURE_2.DD+.stream.00.mpa",
+      "status0:Demuxing FEATURE_1.EVO",
+      "log:Continue on FEATURE_2.EVO",
+      "status0:Demuxing FEATURE_2.EVO",
+      "log:Done.",
+      "log:",
+      "status0:Ready",
+      "status1:",
+      "log:2 frames (0:00:00 s) count in video stream 0.",
+  };
+  EXPECT_EQ(host.transcript, expected);
+  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
+  EXPECT_TRUE(host.demux_enabled && host.rebuild_enabled);
+  for (const auto& f : state.AudioOutput) EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(state.SourceStream.IsOpen());
+
+  // A second run empties the files and writes them anew.
+  host.continue_option = false;
+  bDemuxClick(state, host);
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{1, 2}));
+  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
+}
+
+TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
+  EvoBuilder first;
+  first.Pack(fixture::AudioSubstream(0xC0), {1}, 1).FillTo(6 * 1024 * 1024);
+  first.Pack(fixture::AudioSubstream(0xC0), {2});
+  const std::string path = Source("FEATURE_1.EVO", first.Data());
+  Source("FEATURE_2.EVO", first.Data());
+  ReadEvo(path);
+  host.on_handback = [&] {
+    EXPECT_TRUE(state.WritingOutput);  // Cancel asks first while Demux writes
+    state.CancelRequested = true;
+  };
+  bDemuxClick(state, host);
+  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1}));
+  EXPECT_EQ(host.lines.back(), "");
+  EXPECT_EQ(host.lines[host.lines.size() - 2], "Done.");
+  for (const auto& line : host.lines) EXPECT_NE(line.rfind("Continue on", 0), 0u);
+}
+
+TEST_F(DemuxTest, AnOutputThatCannotBeCreatedLeavesTheEarlierOnesEmptyAndClosed) {
+  EvoBuilder evo;
+  evo.Pack(fixture::AudioSubstream(0xC0), {1}, 1).Pack(fixture::AudioSubstream(0x81), {2}, 1);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  host.SetLabel(Kind::Audio, 1, "no/such/folder");
+  try {
+    bDemuxClick(state, host);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + out +
+                                         "/FEATURE_1.no/such/folder.mpa\". No such file or "
+                                         "directory");
+  }
+  EXPECT_TRUE(fs::exists(Out("FEATURE_1.DD+.stream.00.mpa")));
+  EXPECT_EQ(fs::file_size(Out("FEATURE_1.DD+.stream.00.mpa")), 0u);
+  EXPECT_FALSE(state.AudioOutput[0].IsOpen() || state.SourceStream.IsOpen());
+  EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
+  EXPECT_NE(host.lines.back(), "");  // no "Done."
+}
+
+TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {
+  EvoBuilder evo;
+  evo.Packs(fixture::AudioSubstream(0xC0), Pattern(20000, 5), 1);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  faults::Plan plan;
+  plan.fail_write_after_bytes = 5000;
+  faults::Install(&plan);
+  try {
+    bDemuxClick(state, host);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Stream write error");
+  }
+  faults::Install(nullptr);
+  EXPECT_FALSE(state.AudioOutput[0].IsOpen() || state.SourceStream.IsOpen());
+  EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
+  EXPECT_FALSE(host.cancel_enabled);
+  for (const auto& line : host.lines) EXPECT_NE(line, "Done.");
+}
+
+TEST_F(DemuxTest, AFailedSupRecordHeaderIsAWriteErrorToo) {
+  EvoBuilder evo;
+  evo.Packet(fixture::SubpictureSubstream(0x20), {1, 2, 3}, 5000);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  faults::Plan plan;
+  plan.fail_write_after_bytes = 4;  // inside the ten header bytes
+  faults::Install(&plan);
+  EXPECT_THROW(bDemuxClick(state, host), Error);
+  faults::Install(nullptr);
+  EXPECT_FALSE(state.SubpictureOutput[0].IsOpen());
+}
+
+TEST_F(DemuxTest, AnEmptyOutputFolderWritesBaseNamedFilesInTheWorkingDirectory) {
+  EvoBuilder evo;
+  evo.Packet(fixture::AudioSubstream(0xC0), {7}, 1);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  host.output_folder.clear();
+  const fs::path cwd = fs::current_path();
+  fs::current_path(out);
+  bDemuxClick(state, host);
+  fs::current_path(cwd);
+  EXPECT_EQ(host.lines[2], "Creating FEATURE_1.DD+.stream.00.mpa");
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{7}));
+}
+
+}  // namespace
+}  // namespace vantrel
