@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QValidator>
 #include <exception>
 #include <vector>
 
@@ -50,6 +51,7 @@ namespace {
 constexpr char kApplicationTitle[] = "HD DVD Vantrel";
 constexpr int kMinimumOuterWidth = 370;
 constexpr int kMinimumOuterHeight = 380;
+constexpr QSize kDesignSize(362, 346);    // the client area with the status bar
 constexpr QSize kClientDesign(362, 325);  // the client area above the status bar
 constexpr QSize kPageDesign(338, 191);    // the client area of a page
 constexpr int kStatusBarHeight = 21;
@@ -181,6 +183,23 @@ class NarrowTabs : public QProxyStyle {
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
+
+// Typing stops at a number of characters, while a longer text set by the
+// program (a loaded setting) is shown in full and can be shortened: the line
+// edit takes back only an edit that turns acceptable text into text that is
+// too long.
+class TypingLimit : public QValidator {
+ public:
+  TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  State validate(QString& input, int&) const override {
+    return input.size() <= limit_ ? Acceptable : Invalid;
+  }
+
+ private:
+  int limit_;
+};
+
+constexpr int kExtensionLimit = 5;
 
 QFont WindowFont() {
   QFont font = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
@@ -459,7 +478,9 @@ void TfMain::BuildPages() {
   eAudioExt_ = field("eAudioExt", "mpa", {226, 16, 38, 21});
   eSubExt_ = field("eSubExt", "sup", {270, 16, 38, 21});
   eSubExt_->setToolTip(QStringLiteral("This is real .sup format, don't change!"));
-  for (QLineEdit* edit : {eVideoExt_, eAudioExt_, eSubExt_}) edit->setMaxLength(5);
+  for (QLineEdit* edit : {eVideoExt_, eAudioExt_, eSubExt_}) {
+    edit->setValidator(new TypingLimit(kExtensionLimit, edit));
+  }
   auto* workdir_label = Named(new QLabel(QStringLiteral("Output folder"), group), "lWorkdir");
   workdir_label->move(12, 48);
   workdir_label->adjustSize();
@@ -554,6 +575,7 @@ void TfMain::FormActivate() {
   if (activated_) return;
   activated_ = true;
   UpdateMinimumSize();
+  resize(kDesignSize.expandedTo(minimumSize()));
   try {
     if (!settingsPath.isEmpty()) RegRead(*this, state_, settingsPath);
     vantrel::Resetcbs(*this);

@@ -1,0 +1,258 @@
+// The operations run from the window's buttons: the enable states before,
+// during and after a pass, Cancel with and without its question, the guard
+// against a second operation, and closing the window during a pass.
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <filesystem>
+
+#include "WindowFixture.h"
+#include "host/Host.h"
+#include "support/BitWriter.h"
+#include "support/EvoBuilder.h"
+
+namespace vantrel::window_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A source of 12 MiB, so that a pass hands control to the event loop three
+// times: one Dolby Digital Plus stream (audio slot 0) after a navigation pack.
+class LongSourceTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    fixture::EvoBuilder evo;
+    evo.NavPack(1, 1);
+    const std::vector<uint8_t> frame = Eac3Frame({.frame_bytes = 1536});
+    std::vector<uint8_t> payload;
+    const auto stream = fixture::AudioSubstream(0xC0);
+    const std::size_t packs = 12 * 1024 * 1024 / fixture::kPackSize - 1;
+    while (payload.size() < packs * fixture::PackCapacity(stream)) {
+      payload.insert(payload.end(), frame.begin(), frame.end());
+    }
+    payload.resize(packs * fixture::PackCapacity(stream));
+    payload_size = payload.size();
+    evo.Packs(stream, std::span<const uint8_t>(payload));
+    source = disc.Write("HVDVD_TS/FEATURE_1.EVO", evo.Data());
+    ASSERT_EQ(fs::file_size(source), 12u * 1024 * 1024);
+    out = disc.Path() + "/out";
+    fs::create_directories(out);
+  }
+
+  // Starts the window on the source and runs Read EVO: audio slot 0 ticked.
+  void ReadSource() {
+    Start();
+    qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(out));
+    DropFile(source);
+    Click(Find("bCheck"));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(BoxNamed("cbAudio00")->isChecked());
+    ASSERT_EQ(Buttons(), "11110");
+  }
+
+  // Runs action at the first hand-back of the next operation.
+  void AtFirstHandBack(std::function<void()> action) {
+    QTimer::singleShot(0, window.get(), [this, action] {
+      ASSERT_TRUE(window->Busy()) << "no hand-back during the pass";
+      action();
+    });
+  }
+
+  // The single file that Demux wrote.
+  uintmax_t OutputSize() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? 0 : fs::file_size(files[0]);
+  }
+
+  fixture::TempDir disc;
+  std::string source;
+  std::string out;
+  std::size_t payload_size = 0;
+};
+
+TEST_F(LongSourceTest, CancelDuringReadEvoAsksNothing) {
+  Start();
+  DropFile(source);
+  std::string during;
+  AtFirstHandBack([&] {
+    during = Buttons();
+    Click(Find("bCancel"));
+  });
+  Click(Find("bCheck"));
+  EXPECT_EQ(during, "01001");
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(state->CancelRequested);
+  EXPECT_TRUE(errors.isEmpty());
+  // The stopped pass still found the stream; the buttons are back.
+  EXPECT_TRUE(BoxNamed("cbAudio00")->isChecked());
+  EXPECT_EQ(Buttons(), "11110");
+  EXPECT_TRUE(window->LogLines().contains("Done."));
+}
+
+TEST_F(LongSourceTest, CancelDuringDemuxAsksFirst) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    window.reset();
+    state = std::make_unique<AppState>();
+    questions = 0;
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ReadSource();
+
+    answer_yes = yes;
+    std::string during;
+    AtFirstHandBack([&] {
+      during = Buttons();
+      Click(Find("bCancel"));
+    });
+    Click(Find("bDemux"));
+    EXPECT_EQ(during, "11001");
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Buttons(), "11110");
+    EXPECT_EQ(state->CancelRequested, yes);
+    if (yes) {
+      EXPECT_LT(OutputSize(), payload_size);
+    } else {
+      EXPECT_EQ(OutputSize(), payload_size);
+    }
+  }
+}
+
+TEST_F(LongSourceTest, NothingElseStartsDuringAnOperation) {
+  ReadSource();
+  bool checked = false;
+  AtFirstHandBack([&] {
+    const std::string during = Buttons();
+    EXPECT_EQ(during, "11001");
+    const QStringList log = window->LogLines();
+    // Read EVO and Read XPL stay enabled but do nothing.
+    Click(Find("bCheck"));
+    Click(Find("bReadXPL"));
+    // Browsing and dropping change nothing.
+    Click(Find("bbEVO"));
+    Click(Find("bbXPL"));
+    DropFile(disc.Path() + "/other/movie.VOB");
+    // The stream boxes keep the selection the pass works with.
+    window->ShowPage(Page::Audio);
+    Click(BoxNamed("cbAudio00"));
+    // Options stay usable.
+    Click(BoxNamed("cbDetails"));
+    EXPECT_EQ(Buttons(), during);
+    EXPECT_EQ(window->LogLines(), log);
+    EXPECT_TRUE(dialog_folders.isEmpty());
+    EXPECT_EQ(window->SourcePath(), source);
+    EXPECT_TRUE(BoxNamed("cbAudio00")->isChecked());
+    EXPECT_FALSE(BoxNamed("cbDetails")->isChecked());
+    checked = true;
+  });
+  Click(Find("bDemux"));
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(OutputSize(), payload_size);
+  // Afterwards the controls work again.
+  Click(BoxNamed("cbAudio00"));
+  EXPECT_FALSE(BoxNamed("cbAudio00")->isChecked());
+  EXPECT_EQ(Buttons(), "11000");
+}
+
+TEST_F(LongSourceTest, ClosingDuringAPassStopsItFirst) {
+  ReadSource();
+  bool refused = false;
+  AtFirstHandBack([&] {
+    window->close();
+    refused = window->isVisible();
+  });
+  Click(Find("bDemux"));
+  EXPECT_TRUE(refused);  // the window waited for the pass
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(state->CancelRequested);
+  EXPECT_EQ(questions, 0);
+  EXPECT_LT(OutputSize(), payload_size);
+  EXPECT_FALSE(state->SourceStream.IsOpen());
+  EXPECT_FALSE(state->AudioOutput[0].IsOpen());
+  EXPECT_EQ(StoredSettings().size(), 16);
+}
+
+// The sample disc: Read EVO, untick two streams, Demux, then Rebuild and
+// Read XPL.
+using SampleDiscTest = WindowTest;
+
+TEST_F(SampleDiscTest, ReadUntickDemux) {
+  const std::string feature = SampleFeature();
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not made";
+  fixture::TempDir out;
+  TfMain& w = Start();
+  qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(out.Path()));
+  DropFile(feature);
+  EXPECT_EQ(Buttons(), "11000");
+
+  Click(Find("bCheck"));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(Buttons(), "11110");
+  EXPECT_TRUE(w.LogLines().contains("Done."));
+  // Video 0, audio 0 to 3 and subpictures 0 and 1 are found, ticked and
+  // labelled; every other box keeps its no-stream caption.
+  struct Found {
+    Kind kind;
+    int slot;
+  };
+  const Found found[] = {{Kind::Video, 0},     {Kind::Audio, 0}, {Kind::Audio, 1},
+                         {Kind::Audio, 2},     {Kind::Audio, 3}, {Kind::Subpicture, 0},
+                         {Kind::Subpicture, 1}};
+  int ticked = 0;
+  for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
+    for (int slot = 0; slot < SlotCount(kind); ++slot) {
+      const bool expected = std::any_of(std::begin(found), std::end(found), [&](const Found& f) {
+        return f.kind == kind && f.slot == slot;
+      });
+      EXPECT_EQ(w.IsTicked(kind, slot), expected) << static_cast<int>(kind) << " " << slot;
+      EXPECT_EQ(w.IsSlotEnabled(kind, slot), expected);
+      if (!expected) {
+        EXPECT_EQ(w.Label(kind, slot), ResetLabel(kind));
+      }
+      ticked += expected;
+    }
+  }
+  EXPECT_EQ(ticked, 7);
+  EXPECT_EQ(w.Label(Kind::Video, 0), "VC-1.stream.0");
+  EXPECT_EQ(w.Label(Kind::Audio, 0), "DD+.stream.00");
+
+  // Untick DTS and the extended subpicture with the mouse.
+  const std::string dts = w.Label(Kind::Audio, 1);
+  const std::string ext_sub = w.Label(Kind::Subpicture, 1);
+  w.ShowPage(Page::Audio);
+  Click(BoxNamed("cbAudio01"));
+  w.ShowPage(Page::Subpicture);
+  Click(BoxNamed("cbSub01"));
+  EXPECT_EQ(Buttons(), "11110");
+
+  Click(Find("bDemux"));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(Buttons(), "11110");
+  EXPECT_EQ(qobject_cast<QTabWidget*>(Find("PageControl"))->currentIndex(), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.Path())) {
+    names.push_back(entry.path().filename().string());
+    EXPECT_GT(entry.file_size(), 0u) << names.back();
+  }
+  EXPECT_EQ(names.size(), 5u);
+  for (const std::string& name : names) {
+    EXPECT_EQ(name.find(dts), std::string::npos) << name;
+    EXPECT_EQ(name.find(ext_sub), std::string::npos) << name;
+  }
+
+  Click(Find("bRebuild"));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(Buttons(), "11110");
+
+  Click(Find("bReadXPL"));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(qobject_cast<QTabWidget*>(Find("PageControl"))->currentIndex(), 4);
+  EXPECT_TRUE(Find("bReadXPL")->isEnabled());
+}
+
+}  // namespace
+}  // namespace vantrel::window_test
