@@ -217,6 +217,22 @@ QFont PlaylistFont() {
   return font;
 }
 
+// A label that has to fit the room left of its field: a wider font than the
+// one the layout was made for is narrowed, then made smaller, until it fits.
+void FitLabel(QLabel* label, int room) {
+  QFont font = label->font();
+  const int stretches[] = {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed};
+  for (int stretch : stretches) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= room) break;
+  }
+  while (QFontMetrics(font).horizontalAdvance(label->text()) > room && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  label->setFont(font);
+  label->adjustSize();
+}
+
 // Paths travel to the operations in the file system's own encoding.
 std::string FromPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -468,7 +484,7 @@ void TfMain::BuildPages() {
   auto* video_label =
       Named(new QLabel(QStringLiteral("Extensions (video, audio, subtitle)"), group), "lVideoExt");
   video_label->move(13, 19);
-  video_label->adjustSize();
+  FitLabel(video_label, 182 - 13 - 3);
   auto field = [group](const char* name, const char* text, QRect rect) {
     auto* edit = Named(new QLineEdit(QString::fromLatin1(text), group), name);
     edit->setGeometry(rect);
@@ -483,7 +499,7 @@ void TfMain::BuildPages() {
   }
   auto* workdir_label = Named(new QLabel(QStringLiteral("Output folder"), group), "lWorkdir");
   workdir_label->move(12, 48);
-  workdir_label->adjustSize();
+  FitLabel(workdir_label, 84 - 12 - 3);
   eWorkdir_ = field("eWorkdir", "", {84, 45, 224, 21});
   eWorkdir_->setToolTip(QStringLiteral("Destination directory for the demuxed streams"));
 
