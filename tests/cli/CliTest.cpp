@@ -1,0 +1,253 @@
+// vantrel-cli as a script uses it: the log on stdout, exit codes, usage
+// errors, and its demux output checked against FFmpeg as an independent
+// reader.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/EvoBuilder.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using fixture::Bytes;
+namespace fs = std::filesystem;
+
+const std::string kDisc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
+const std::string kFeature1 = kDisc + "/HVDVD_TS/FEATURE_1.EVO";
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Result {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs a shell command line; stdout and stderr are kept apart.
+Result Shell(const std::string& command, const fixture::TempDir& dir) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+}
+
+Result Cli(const std::string& args, const fixture::TempDir& dir) {
+  return Shell(Quote(VANTREL_CLI) + " " + args, dir);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool HaveFfmpeg() {
+  return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
+
+// FFmpeg's stream index for each PES id ("0xfd55", "0xc0", ...).
+std::map<std::string, int> FfmpegStreams(const std::string& source, const fixture::TempDir& dir) {
+  const Result r =
+      Shell("ffprobe -v error -show_entries stream=index,id -of csv=p=0 " + Quote(source), dir);
+  std::map<std::string, int> ids;
+  for (const auto& line : Lines(r.out)) {
+    const auto comma = line.find(',');
+    if (comma != std::string::npos) ids[line.substr(comma + 1)] = std::stoi(line.substr(0, comma));
+  }
+  return ids;
+}
+
+// FFmpeg's stream copy of one stream, as raw data.
+Bytes FfmpegCopy(const std::string& source, int index, const fixture::TempDir& dir) {
+  const std::string out = dir.File("ffmpeg." + std::to_string(index));
+  const Result r = Shell("ffmpeg -v error -y -i " + Quote(source) +
+                             " -map 0:" + std::to_string(index) + " -c copy -f data " + Quote(out),
+                         dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return ReadBytes(out);
+}
+
+TEST(CliTest, ReadPrintsTheLogOnStdout) {
+  fixture::TempDir dir;
+  const Result r = Cli("read " + Quote(kFeature1), dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // status texts only go to a terminal
+  const auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Opening file FEATURE_1.EVO");
+  EXPECT_EQ(lines[1], "File size: 5 Mbytes.");
+  EXPECT_EQ(lines[2], "It contains 1 video stream and 4 audio streams.");
+  EXPECT_EQ(lines[3], "VC-1 video stream 0 found!");
+  EXPECT_EQ(lines[lines.size() - 2], "144 frames (0:00:06 s) count in video stream 0.");
+  EXPECT_NE(r.out.find("\nContinue on FEATURE_2.EVO\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nDone.\n\n"), std::string::npos);
+}
+
+TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
+  fixture::TempDir dir;
+  struct Case {
+    std::string args;
+    int exit_code;
+    std::string err_start;
+  };
+  const std::string missing = dir.File("FEATURE_1.EVO");
+  const Case cases[] = {
+      {"", 2, "vantrel-cli: missing command"},
+      {"frobnicate x", 2, "vantrel-cli: unknown command 'frobnicate'"},
+      {"read", 2, "vantrel-cli: missing SOURCE"},
+      {"read " + Quote(kFeature1) + " --tree", 2, "vantrel-cli: unknown option '--tree'"},
+      {"demux " + Quote(kFeature1) + " --audio 9", 2,
+       "vantrel-cli: --audio: slot 9 holds no stream"},
+      {"demux " + Quote(kFeature1) + " --sub x", 2, "vantrel-cli: --sub: 'x' is not a slot number"},
+      {"demux " + Quote(kFeature1) + " -o", 2, "vantrel-cli: option -o needs a value"},
+      {"read " + Quote(missing), 1,
+       "vantrel-cli: Cannot open file \"" + missing + "\". No such file or directory.\n"},
+      {"demux " + Quote(kFeature1) + " --no-continue --video none --audio none --sub none", 1,
+       "vantrel-cli: No stream is selected: nothing to demux.\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Cli(c.args, dir);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << c.args;
+  }
+  const Result help = Cli("demux --help", dir);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("vantrel-cli demux"), std::string::npos);
+}
+
+TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  fixture::TempDir dir;
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+  const Result r = Cli("demux " + Quote(kFeature1) + " --no-continue -o " + Quote(out), dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> created = {
+      "Creating " + out + "/FEATURE_1.VC-1.stream.0.mpv",
+      "Creating " + out + "/FEATURE_1.DD+.stream.00.mpa",
+      "Creating " + out + "/FEATURE_1.DTSHD.stream.01.mpa",
+      "Creating " + out + "/FEATURE_1.LPCM.stream.02.mpa",
+      "Creating " + out + "/FEATURE_1.DD.stream.03.mpa",
+      "Creating " + out + "/FEATURE_1.Subpicture.00.sup",
+      "Creating " + out + "/FEATURE_1.Ext.Subpicture.01.sup",
+  };
+  // The Read EVO log comes first, then Demux's own.
+  const auto lines = Lines(r.out);
+  std::vector<std::string> creating;
+  for (const auto& line : lines) {
+    if (line.rfind("Creating ", 0) == 0) creating.push_back(line);
+  }
+  EXPECT_EQ(creating, created);
+  EXPECT_EQ(lines.back(), "120 frames (0:00:05 s) count in video stream 0.");
+
+  const auto ids = FfmpegStreams(kFeature1, dir);
+  const std::pair<const char*, const char*> same[] = {
+      {"0xfd55", "VC-1.stream.0.mpv"},
+      {"0xc0", "DD+.stream.00.mpa"},
+      {"0x89", "DTSHD.stream.01.mpa"},
+      {"0x83", "DD.stream.03.mpa"},
+  };
+  for (const auto& [id, file] : same) {
+    ASSERT_TRUE(ids.count(id)) << id;
+    const Bytes ours = ReadBytes(out + "/FEATURE_1." + file);
+    EXPECT_GT(ours.size(), 1000u) << file;
+    EXPECT_TRUE(ours == FfmpegCopy(kFeature1, ids.at(id), dir)) << file;
+  }
+}
+
+// FFmpeg leaves the three LPCM header bytes in its packets and frames
+// subpictures differently, so those two are checked against the fixture's own
+// bytes; AC-3, E-AC-3, DTS and MLP against FFmpeg.
+TEST(CliTest, DemuxOfEveryAudioKindEqualsFfmpegAndTheFixture) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  fixture::TempDir dir;
+  struct Encoded {
+    const char* codec;
+    const char* format;
+    fixture::Stream stream;
+    const char* id;
+    const char* file;
+  };
+  const Encoded encoded[] = {
+      {"ac3 -b:a 448k -ac 2", "ac3", fixture::AudioSubstream(0x81), "0x81", "DD.stream.01.mpa"},
+      {"eac3 -b:a 384k -ac 6", "eac3", fixture::AudioSubstream(0xC2), "0xc2", "DD+.stream.02.mpa"},
+      {"dca -strict -2 -ac 2", "dts", fixture::AudioSubstream(0x8B), "0x8b", "DTSHD.stream.03.mpa"},
+      {"truehd -strict -2 -ac 2", "truehd", fixture::MlpSubstream(0xB4), "0xb4",
+       "MLP.stream.04.mpa"},
+  };
+  fixture::EvoBuilder evo;
+  evo.NavPack(0, 6);
+  for (const Encoded& e : encoded) {
+    const std::string file = dir.File(std::string("in.") + e.format);
+    const Result r =
+        Shell("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a " +
+                  std::string(e.codec) + " -ar 48000 -f " + e.format + " " + Quote(file),
+              dir);
+    ASSERT_EQ(r.exit_code, 0) << e.codec << ": " << r.err;
+    evo.Packs(e.stream, ReadBytes(file), 90000);
+  }
+  Bytes lpcm(4000), spu(3000);
+  for (std::size_t k = 0; k < lpcm.size(); ++k) lpcm[k] = static_cast<uint8_t>(k * 13);
+  for (std::size_t k = 0; k < spu.size(); ++k) spu[k] = static_cast<uint8_t>(k * 3 + 1);
+  evo.Packs(fixture::LpcmSubstream(0xA5), lpcm, 90000);
+  evo.Packs(fixture::SubpictureSubstream(0x26), spu, 90000 + 4500);
+  const std::string source = dir.Write("HVDVD_TS/MOVIE.EVO", evo.Data());
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+
+  const Result r = Cli("demux " + Quote(source) + " -o " + Quote(out), dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto ids = FfmpegStreams(source, dir);
+  for (const Encoded& e : encoded) {
+    ASSERT_TRUE(ids.count(e.id)) << e.id;
+    const Bytes ours = ReadBytes(out + "/MOVIE." + e.file);
+    EXPECT_FALSE(ours.empty()) << e.file;
+    EXPECT_TRUE(ours == FfmpegCopy(source, ids.at(e.id), dir)) << e.file;
+  }
+  EXPECT_TRUE(ReadBytes(out + "/MOVIE.LPCM.stream.05.mpa") == lpcm);
+  // One .sup record: the PTS relative to the smallest first PTS (4500 ticks).
+  Bytes sup = {0x53, 0x50, 0x94, 0x11, 0, 0, 0, 0, 0, 0};
+  sup.insert(sup.end(), spu.begin(), spu.end());
+  EXPECT_TRUE(ReadBytes(out + "/MOVIE.Subpicture.06.sup") == sup);
+}
+
+TEST(CliTest, XplPrintsTheLogTheTagsAndTheTree) {
+  fixture::TempDir dir;
+  const Result r = Cli("xpl " + Quote(kDisc + "/ADV_OBJ/VPLST000.XPL") + " --source " +
+                           Quote(kFeature1) + " --tags --tree",
+                       dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Open VPLST000.XPL\nFilesize: ", 0), 0u);
+  EXPECT_NE(r.out.find("\nDone.\n\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nInfo\n  Title: "), std::string::npos);
+  EXPECT_NE(r.out.find("\nChapter\n  "), std::string::npos);
+  EXPECT_NE(r.out.find("<Title "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel
