@@ -1,10 +1,16 @@
 // The window's own rules: drops, browsing, the selection rule on real clicks,
 // the message log and the status bar, and the error box.
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "host/Host.h"
@@ -223,6 +229,94 @@ TEST_F(RulesTest, ErrorBoxOnAMissingSource) {
   EXPECT_FALSE(state->SourceStream.IsOpen());
   DropFile(missing);
   EXPECT_EQ(Buttons(), "11000");
+}
+
+// The boxes as the window shows them when no test answers for the user.
+TEST_F(RulesTest, TheModalBoxes) {
+  TfMain w(*state);
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+  } seen;
+  auto answer = [&seen](QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [&seen, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+              box->standardButton(box->defaultButton())};
+      box->button(button)->click();
+    });
+  };
+
+  answer(QMessageBox::No);
+  EXPECT_FALSE(w.confirmStop());
+  EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
+  EXPECT_EQ(seen.text, QStringLiteral("Are you sure to stop demuxing?"));
+  EXPECT_EQ(seen.icon, QMessageBox::Question);
+  EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(seen.default_button, QMessageBox::No);
+  answer(QMessageBox::Yes);
+  EXPECT_TRUE(w.confirmStop());
+
+  answer(QMessageBox::Ok);
+  w.errorBox(QStringLiteral("Stream write error."));
+  EXPECT_EQ(seen.title, QStringLiteral("HD DVD Vantrel"));
+  EXPECT_EQ(seen.text, QStringLiteral("Stream write error."));
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+// A file named on the command line is taken as a drop once the settings are
+// loaded, so the remembered folders do not override it.
+TEST_F(RulesTest, FileFromTheCommandLine) {
+  fixture::TempDir disc;
+  WriteSettings("EVOdir=/elsewhere/HVDVD_TS/\nXPLdir=/elsewhere/ADV_OBJ/\n");
+  Create();
+  EXPECT_FALSE(window->acceptDrops());
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(disc.Path()));
+  window->OpenAtStart(QStringLiteral("HVDVD_TS/FEATURE_1.EVO"));
+  QDir::setCurrent(cwd);
+  Start();
+  EXPECT_TRUE(window->acceptDrops());
+  EXPECT_EQ(window->SourcePath(), disc.Path() + "/HVDVD_TS/FEATURE_1.EVO");
+  EXPECT_EQ(state->SourceDir, disc.Path() + "/HVDVD_TS/");
+  EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");
+  EXPECT_EQ(Buttons(), "11000");
+}
+
+// The program itself: --read presses Read EVO, --screenshot saves the window
+// and closes it, which saves the settings.
+TEST_F(RulesTest, ProgramReadsAndTakesAScreenshot) {
+  const std::string feature = SampleFeature();
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not made";
+  fixture::TempDir work;
+  const QString shot = QString::fromStdString(work.Path() + "/shot.png");
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(work.Path()));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(VANTREL_WINDOW_PROGRAM),
+                {QStringLiteral("--read"), QStringLiteral("--screenshot"), shot,
+                 QString::fromStdString(feature)});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const QImage image(shot);
+  EXPECT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 366);
+  QSettings settings(QString::fromStdString(work.Path() + "/Thistlegate Software/Vantrel.ini"),
+                     QSettings::IniFormat);
+  const std::string folder = feature.substr(0, feature.rfind('/') + 1);
+  EXPECT_EQ(settings.value(QStringLiteral("EVOdir")).toString().toStdString(), folder);
+
+  program.start(QStringLiteral(VANTREL_WINDOW_PROGRAM), {QStringLiteral("--help")});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
+  EXPECT_TRUE(help.contains(QStringLiteral("--read"))) << help.toStdString();
+  EXPECT_TRUE(help.contains(QStringLiteral("--screenshot <file>")));
 }
 
 }  // namespace
