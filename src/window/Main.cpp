@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -253,15 +254,19 @@ QString TwoDigits(int n) {
 
 const char* const kStreamBoxProperty = "streamBox";
 
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
+// Input that would change a check box's tick.
+bool TogglesBox(const QEvent* event) {
+  switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::Shortcut:
       return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const int key = static_cast<const QKeyEvent*>(event)->key();
+      return key == Qt::Key_Space || key == Qt::Key_Select;
+    }
     default:
       return false;
   }
@@ -662,7 +667,7 @@ void TfMain::dropEvent(QDropEvent* event) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-  if (busy_ && IsUserInput(event->type()) && watched->property(kStreamBoxProperty).toBool()) {
+  if (busy_ && TogglesBox(event) && watched->property(kStreamBoxProperty).toBool()) {
     return true;  // the selection stays as the running operation found it
   }
   switch (event->type()) {

@@ -3,6 +3,7 @@
 // against a second operation, and closing the window during a pass.
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -138,6 +139,8 @@ TEST_F(LongSourceTest, NothingElseStartsDuringAnOperation) {
     // The stream boxes keep the selection the pass works with.
     window->ShowPage(Page::Audio);
     Click(BoxNamed("cbAudio00"));
+    BoxNamed("cbAudio00")->setFocus();
+    QTest::keyClick(BoxNamed("cbAudio00"), Qt::Key_Space);
     // Options stay usable.
     Click(BoxNamed("cbDetails"));
     EXPECT_EQ(Buttons(), during);
