@@ -1,0 +1,323 @@
+// Every operation (Read EVO, Demux, Rebuild, Read XPL) under file faults at
+// positions walked over the whole run: a read that fails with EIO or returns
+// nothing early at the k-th read, a full disk after b bytes written, a failing
+// close. Each failure must end the operation with its message, no "Done.",
+// every file closed and unlocked, and the buttons as the failed operation
+// leaves them; a fault placed after the last read or write changes nothing.
+// Short reads alone must give byte-identical results.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/FileFaults.h"
+#include "host/Host.h"
+#include "operations/Demux.h"
+#include "operations/ReadEvo.h"
+#include "playlist/Xpl.h"
+#include "rebuild/Rebuild.h"
+#include "support/BitWriter.h"
+#include "support/EvoBuilder.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using fixture::Bytes;
+using fixture::EvoBuilder;
+namespace fs = std::filesystem;
+
+enum class Op { ReadEvo, Demux, Rebuild, ReadXpl };
+
+const char* Name(Op op) {
+  switch (op) {
+    case Op::ReadEvo:
+      return "Read EVO";
+    case Op::Demux:
+      return "Demux";
+    case Op::Rebuild:
+      return "Rebuild";
+    case Op::ReadXpl:
+      break;
+  }
+  return "Read XPL";
+}
+
+Bytes Pattern(std::size_t size, uint8_t seed) {
+  Bytes b(size);
+  for (std::size_t k = 0; k < size; ++k) b[k] = static_cast<uint8_t>(seed + k * 13 + (k >> 9));
+  return b;
+}
+
+// A file of a series with video, two audio streams and subpictures, packs
+// interleaved, `rounds` navigation packs long (about 14 KiB each).
+Bytes SeriesFile(int rounds, uint64_t pts) {
+  EvoBuilder evo;
+  for (int r = 0; r < rounds; ++r) {
+    const uint64_t t = pts + r * 3003;
+    evo.NavPack(1, 2);
+    evo.Packs(fixture::Vc1Video(0), Join({Vc1Frame(6000), Pattern(1000, uint8_t(r))}),
+              {t, t - 3003});
+    evo.Packs(fixture::AudioSubstream(0xC0), Pattern(2500, uint8_t(r + 1)), t);
+    evo.Pack(fixture::AudioSubstream(0x89), Pattern(1500, uint8_t(r + 2)), t);
+    evo.Pack(fixture::SubpictureSubstream(0x20), Pattern(700, uint8_t(r + 3)), t);
+    evo.Pack(fixture::SubpictureSubstream(0x20), Pattern(300, uint8_t(r + 4)));
+  }
+  return evo.Data();
+}
+
+Bytes ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Nobody holds the file: it opens with an exclusive lock.
+bool OpensLocked(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return locked;
+}
+
+bool AllClosed(const AppState& state) {
+  auto open = [](const auto& files) {
+    return std::any_of(files.begin(), files.end(), [](const OutputFile& f) { return f.IsOpen(); });
+  };
+  return !state.SourceStream.IsOpen() && !open(state.VideoOutput) && !open(state.AudioOutput) &&
+         !open(state.SubpictureOutput);
+}
+
+// What one run of an operation left behind.
+struct Outcome {
+  std::optional<std::string> error;
+  std::vector<std::string> lines;
+  std::map<std::string, Bytes> outputs;  // files in the output folder
+  std::vector<std::string> labels;       // the stream boxes: enabled, ticked, label
+  std::vector<std::string> xpl_lines;
+  int64_t reads = 0;
+  int64_t bytes_written = 0;
+  bool read_evo = false, read_xpl = false, demux = false, rebuild = false, cancel = false;
+  bool closed = false;
+};
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first =
+        dir.Write("HVDVD_TS/FEATURE_1.EVO", SeriesFile(40, 900000));  // two read blocks and more
+    second = dir.Write("HVDVD_TS/FEATURE_2.EVO", SeriesFile(12, 2000000));
+    playlist = dir.Write("ADV_OBJ/VPLST000.XPL",
+                         ReadAll(std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL"));
+    out = dir.File("out");
+  }
+
+  // Runs op on fresh state with plan installed. Demux and Rebuild are run
+  // after a Read EVO without faults, as a user does.
+  Outcome Run(Op op, faults::Plan plan) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    AppState state;
+    RecordingHost host;
+    host.output_folder = out;
+    host.SetSourcePath(first);
+    EVOadj(state, host);
+    host.SetPlaylistPath(playlist);
+    XPLadj(state, host);
+    if (op == Op::Demux || op == Op::Rebuild) {
+      bCheckClick(state, host);
+      host.Clear();
+    }
+
+    Outcome o;
+    faults::Install(&plan);
+    try {
+      switch (op) {
+        case Op::ReadEvo:
+          bCheckClick(state, host);
+          break;
+        case Op::Demux:
+          bDemuxClick(state, host);
+          break;
+        case Op::Rebuild:
+          bRebuildClick(state, host);
+          break;
+        case Op::ReadXpl:
+          bReadXPLClick(state, host);
+          break;
+      }
+    } catch (const Error& e) {
+      o.error = e.what();
+    }
+    faults::Install(nullptr);
+
+    o.closed = AllClosed(state);
+    o.lines = host.lines;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      o.outputs[entry.path().filename().string()] = ReadAll(entry.path().string());
+    }
+    for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
+      for (int slot = 0; slot < SlotCount(kind); ++slot) {
+        const PlainHost::Slot& s = host.SlotOf(kind, slot);
+        o.labels.push_back(std::to_string(s.enabled) + std::to_string(s.ticked) + s.label);
+      }
+    }
+    o.xpl_lines = host.xpl_lines;
+    o.reads = plan.reads_done;
+    o.bytes_written = plan.bytes_written;
+    o.read_evo = host.read_evo_enabled;
+    o.read_xpl = host.read_xpl_enabled;
+    o.demux = host.demux_enabled;
+    o.rebuild = host.rebuild_enabled;
+    o.cancel = host.cancel_enabled;
+    return o;
+  }
+
+  // The checks every failed run must pass.
+  void ExpectFailed(Op op, const Outcome& o, const std::string& message) {
+    ASSERT_TRUE(o.error.has_value()) << "a failure was reported as success";
+    EXPECT_EQ(*o.error, message);
+    EXPECT_TRUE(o.closed);
+    EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), "Done."), 0);
+    EXPECT_FALSE(o.cancel);
+    for (const std::string& path : {first, second, playlist})
+      EXPECT_TRUE(OpensLocked(path)) << path;
+    for (const auto& [name, bytes] : o.outputs) EXPECT_TRUE(OpensLocked(out + "/" + name)) << name;
+    switch (op) {
+      case Op::ReadEvo:
+        EXPECT_FALSE(o.read_evo || o.demux || o.rebuild);
+        break;
+      case Op::Demux:
+      case Op::Rebuild:
+        EXPECT_FALSE(o.demux || o.rebuild);
+        break;
+      case Op::ReadXpl:
+        EXPECT_TRUE(o.read_xpl);
+        break;
+    }
+  }
+
+  // Positions 0 to count - 1: all of the first and last few, and a spread
+  // between them.
+  static std::vector<int64_t> Spread(int64_t count, int64_t points = 24) {
+    std::vector<int64_t> at;
+    for (int64_t k = 0; k < count; ++k) {
+      if (k < 3 || k >= count - 3 || k % std::max<int64_t>(1, count / points) == 0) at.push_back(k);
+    }
+    return at;
+  }
+
+  std::string ReadError(const std::string& path) const {
+    return "Cannot read file \"" + path + "\". Input/output error";
+  }
+
+  fixture::TempDir dir;
+  std::string first, second, playlist, out;
+};
+
+constexpr Op kAllOps[] = {Op::ReadEvo, Op::Demux, Op::Rebuild, Op::ReadXpl};
+
+TEST_F(FaultInjection, AReadFailureAtAnyPointEndsEveryOperationCleanly) {
+  for (Op op : kAllOps) {
+    // Small reads, so that the walk reaches every part of both files.
+    faults::Plan base;
+    base.short_read_max = op == Op::ReadXpl ? 256 : 16384;
+    const Outcome clean = Run(op, base);
+    ASSERT_FALSE(clean.error) << Name(op) << ": " << *clean.error;
+    // Reads of the first file alone: the playlist has no follow-on.
+    const int64_t first_reads = op == Op::ReadXpl
+                                    ? clean.reads
+                                    : (static_cast<int64_t>(fs::file_size(first)) + 16383) / 16384;
+    ASSERT_GT(clean.reads, 8);
+
+    for (int err : {EIO, 0}) {
+      for (int64_t k : Spread(clean.reads)) {
+        SCOPED_TRACE(std::string(Name(op)) + (err ? ": EIO" : ": early end") + " at read " +
+                     std::to_string(k));
+        faults::Plan plan = base;
+        plan.fail_read_after = k;
+        plan.read_errno = err;
+        const Outcome o = Run(op, plan);
+        const std::string& path = op == Op::ReadXpl ? playlist : k < first_reads ? first : second;
+        ExpectFailed(op, o, ReadError(path));
+      }
+      // A fault after the last read is never reached.
+      faults::Plan late = base;
+      late.fail_read_after = clean.reads;
+      late.read_errno = err;
+      const Outcome o = Run(op, late);
+      EXPECT_FALSE(o.error) << Name(op);
+      EXPECT_EQ(o.outputs, clean.outputs) << Name(op);
+      EXPECT_EQ(o.lines, clean.lines) << Name(op);
+    }
+  }
+}
+
+TEST_F(FaultInjection, AFullDiskAtAnyByteEndsDemuxAndRebuildWithStreamWriteError) {
+  for (Op op : {Op::Demux, Op::Rebuild}) {
+    const Outcome clean = Run(op, {});
+    ASSERT_FALSE(clean.error) << Name(op);
+    ASSERT_GT(clean.bytes_written, 300000);
+    std::vector<int64_t> at = Spread(clean.bytes_written, 40);
+    // Every byte of a .sup record header and of the first payload bytes.
+    for (int64_t b = 3; b < 24; ++b) at.push_back(b);
+    for (int64_t b : at) {
+      SCOPED_TRACE(std::string(Name(op)) + ": disk full after " + std::to_string(b) + " bytes");
+      faults::Plan plan;
+      plan.fail_write_after_bytes = b;
+      const Outcome o = Run(op, plan);
+      ExpectFailed(op, o, "Stream write error");
+    }
+    faults::Plan room;
+    room.fail_write_after_bytes = clean.bytes_written;
+    const Outcome o = Run(op, room);
+    EXPECT_FALSE(o.error) << Name(op);
+    EXPECT_EQ(o.outputs, clean.outputs) << Name(op);
+  }
+}
+
+TEST_F(FaultInjection, AFailingCloseOfAnOutputIsAWriteError) {
+  for (Op op : {Op::Demux, Op::Rebuild}) {
+    SCOPED_TRACE(Name(op));
+    faults::Plan plan;
+    plan.fail_close = true;
+    const Outcome o = Run(op, plan);
+    ExpectFailed(op, o, "Stream write error");
+  }
+}
+
+TEST_F(FaultInjection, ShortReadsGiveTheSameResultsAsWholeReads) {
+  for (Op op : kAllOps) {
+    const Outcome whole = Run(op, {});
+    ASSERT_FALSE(whole.error) << Name(op);
+    const std::size_t files = op == Op::Demux ? 4 : op == Op::Rebuild ? 1 : 0;
+    ASSERT_EQ(whole.outputs.size(), files) << Name(op);
+    for (std::size_t size : {1u, 7u, 2047u, 2049u, 65535u}) {
+      if (size < 2047 && op != Op::ReadXpl) continue;  // a byte at a time is for the small file
+      SCOPED_TRACE(std::string(Name(op)) + ": reads of at most " + std::to_string(size));
+      faults::Plan plan;
+      plan.short_read_max = size;
+      const Outcome o = Run(op, plan);
+      ASSERT_FALSE(o.error) << *o.error;
+      EXPECT_EQ(o.outputs, whole.outputs);
+      EXPECT_EQ(o.labels, whole.labels);
+      EXPECT_EQ(o.xpl_lines, whole.xpl_lines);
+      EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), "Done."), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
