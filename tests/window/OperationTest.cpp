@@ -184,16 +184,27 @@ TEST_F(LongSourceTest, ClosingDuringAPassStopsItFirst) {
 using SampleDiscTest = WindowTest;
 
 TEST_F(SampleDiscTest, ReadUntickDemux) {
-  const std::string feature = SampleFeature();
+  fixture::TempDir work;
+  const std::string feature = CopySampleDisc(work);
   if (feature.empty()) GTEST_SKIP() << "the sample disc was not made";
-  fixture::TempDir out;
+  const std::string out = work.Path() + "/out";
+  fs::create_directories(out);
   TfMain& w = Start();
-  qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(out.Path()));
+  qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(out));
   DropFile(feature);
   EXPECT_EQ(Buttons(), "11000");
 
+  // The buttons at the first hand-back of the next pass (FEATURE_1.EVO is
+  // longer than 4 MiB).
+  std::string during;
+  auto watch = [&] {
+    during.clear();
+    QTimer::singleShot(0, &w, [&] { during = Buttons(); });
+  };
+  watch();
   Click(Find("bCheck"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(during, "01001");
   EXPECT_EQ(Buttons(), "11110");
   EXPECT_TRUE(w.LogLines().contains("Done."));
   // Video 0, audio 0 to 3 and subpictures 0 and 1 are found, ticked and
@@ -232,12 +243,14 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
   Click(BoxNamed("cbSub01"));
   EXPECT_EQ(Buttons(), "11110");
 
+  watch();
   Click(Find("bDemux"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(during, "11001");
   EXPECT_EQ(Buttons(), "11110");
   EXPECT_EQ(qobject_cast<QTabWidget*>(Find("PageControl"))->currentIndex(), 0);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(out.Path())) {
+  for (const auto& entry : fs::directory_iterator(out)) {
     names.push_back(entry.path().filename().string());
     EXPECT_GT(entry.file_size(), 0u) << names.back();
   }
@@ -247,8 +260,10 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
     EXPECT_EQ(name.find(ext_sub), std::string::npos) << name;
   }
 
+  watch();
   Click(Find("bRebuild"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(during, "11001");
   EXPECT_EQ(Buttons(), "11110");
 
   Click(Find("bReadXPL"));

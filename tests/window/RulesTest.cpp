@@ -290,9 +290,9 @@ TEST_F(RulesTest, FileFromTheCommandLine) {
 // The program itself: --read presses Read EVO, --screenshot saves the window
 // and closes it, which saves the settings.
 TEST_F(RulesTest, ProgramReadsAndTakesAScreenshot) {
-  const std::string feature = SampleFeature();
-  if (feature.empty()) GTEST_SKIP() << "the sample disc was not made";
   fixture::TempDir work;
+  const std::string feature = CopySampleDisc(work);
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not made";
   const QString shot = QString::fromStdString(work.Path() + "/shot.png");
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

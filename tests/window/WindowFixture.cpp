@@ -21,9 +21,11 @@ bool WaitFor(const std::function<bool()>& condition, int timeout_ms) {
   return true;
 }
 
-std::string SampleFeature() {
-  const std::string path = std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/FEATURE_1.EVO";
-  return std::filesystem::exists(path) ? path : std::string();
+std::string CopySampleDisc(const fixture::TempDir& dir) {
+  const std::filesystem::path disc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
+  if (!std::filesystem::exists(disc / "HVDVD_TS/FEATURE_1.EVO")) return {};
+  std::filesystem::copy(disc, dir.Path() + "/disc", std::filesystem::copy_options::recursive);
+  return dir.Path() + "/disc/HVDVD_TS/FEATURE_1.EVO";
 }
 
 WindowTest::WindowTest() : state(std::make_unique<AppState>()) {
