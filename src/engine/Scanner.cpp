@@ -513,9 +513,17 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
       WriteChunk(state_, target, i, length);
     }
   }
+  // The window holds the chunk's last bytes, as if they had been shifted in
+  // one by one: a start code that begins inside the payload of a damaged
+  // packet is then seen the same wherever the reads happen to end.
+  const std::size_t end = i + length;
+  const uint8_t* buffer = state_.Buffer();
+  for (std::size_t k = std::max(i + 1, end >= 4 ? end - 4 : 0); k < end; ++k) {
+    s_.Window = (s_.Window << 8) | buffer[k];
+  }
   s_.PacketRemaining -= static_cast<int32_t>(length);
   if (s_.PacketRemaining == 0) s_.InPayload = false;
-  return i + length;
+  return end;
 }
 
 void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
