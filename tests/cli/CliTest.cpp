@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/EvoBuilder.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -22,9 +23,6 @@ namespace {
 
 using fixture::Bytes;
 namespace fs = std::filesystem;
-
-const std::string kDisc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
-const std::string kFeature1 = kDisc + "/HVDVD_TS/FEATURE_1.EVO";
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -92,9 +90,18 @@ Bytes FfmpegCopy(const std::string& source, int index, const fixture::TempDir& d
   return ReadBytes(out);
 }
 
+// Each test reads its own copy of the sample disc: a source is locked while
+// it is read.
+std::string SampleDisc(const fixture::TempDir& dir) {
+  const std::string feature1 = fixture::CopySampleDisc(dir);
+  EXPECT_FALSE(feature1.empty()) << "the sample disc was not built";
+  return feature1;
+}
+
 TEST(CliTest, ReadPrintsTheLogOnStdout) {
   fixture::TempDir dir;
-  const Result r = Cli("read " + Quote(kFeature1), dir);
+  const std::string feature1 = SampleDisc(dir);
+  const Result r = Cli("read " + Quote(feature1), dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");  // status texts only go to a terminal
   const auto lines = Lines(r.out);
@@ -110,6 +117,7 @@ TEST(CliTest, ReadPrintsTheLogOnStdout) {
 
 TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
   fixture::TempDir dir;
+  const std::string feature1 = SampleDisc(dir);
   struct Case {
     std::string args;
     int exit_code;
@@ -120,14 +128,14 @@ TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
       {"", 2, "vantrel-cli: missing command"},
       {"frobnicate x", 2, "vantrel-cli: unknown command 'frobnicate'"},
       {"read", 2, "vantrel-cli: missing SOURCE"},
-      {"read " + Quote(kFeature1) + " --tree", 2, "vantrel-cli: unknown option '--tree'"},
-      {"demux " + Quote(kFeature1) + " --audio 9", 2,
+      {"read " + Quote(feature1) + " --tree", 2, "vantrel-cli: unknown option '--tree'"},
+      {"demux " + Quote(feature1) + " --audio 9", 2,
        "vantrel-cli: --audio: slot 9 holds no stream"},
-      {"demux " + Quote(kFeature1) + " --sub x", 2, "vantrel-cli: --sub: 'x' is not a slot number"},
-      {"demux " + Quote(kFeature1) + " -o", 2, "vantrel-cli: option -o needs a value"},
+      {"demux " + Quote(feature1) + " --sub x", 2, "vantrel-cli: --sub: 'x' is not a slot number"},
+      {"demux " + Quote(feature1) + " -o", 2, "vantrel-cli: option -o needs a value"},
       {"read " + Quote(missing), 1,
        "vantrel-cli: Cannot open file \"" + missing + "\". No such file or directory.\n"},
-      {"demux " + Quote(kFeature1) + " --no-continue --video none --audio none --sub none", 1,
+      {"demux " + Quote(feature1) + " --no-continue --video none --audio none --sub none", 1,
        "vantrel-cli: No stream is selected: nothing to demux.\n"},
   };
   for (const Case& c : cases) {
@@ -143,9 +151,10 @@ TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
 TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   fixture::TempDir dir;
+  const std::string feature1 = SampleDisc(dir);
   const std::string out = dir.File("out");
   fs::create_directories(out);
-  const Result r = Cli("demux " + Quote(kFeature1) + " --no-continue -o " + Quote(out), dir);
+  const Result r = Cli("demux " + Quote(feature1) + " --no-continue -o " + Quote(out), dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::vector<std::string> created = {
       "Creating " + out + "/FEATURE_1.VC-1.stream.0.mpv",
@@ -165,7 +174,7 @@ TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
   EXPECT_EQ(creating, created);
   EXPECT_EQ(lines.back(), "120 frames (0:00:05 s) count in video stream 0.");
 
-  const auto ids = FfmpegStreams(kFeature1, dir);
+  const auto ids = FfmpegStreams(feature1, dir);
   const std::pair<const char*, const char*> same[] = {
       {"0xfd55", "VC-1.stream.0.mpv"},
       {"0xc0", "DD+.stream.00.mpa"},
@@ -176,7 +185,7 @@ TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
     ASSERT_TRUE(ids.count(id)) << id;
     const Bytes ours = ReadBytes(out + "/FEATURE_1." + file);
     EXPECT_GT(ours.size(), 1000u) << file;
-    EXPECT_TRUE(ours == FfmpegCopy(kFeature1, ids.at(id), dir)) << file;
+    EXPECT_TRUE(ours == FfmpegCopy(feature1, ids.at(id), dir)) << file;
   }
 }
 
@@ -238,8 +247,9 @@ TEST(CliTest, DemuxOfEveryAudioKindEqualsFfmpegAndTheFixture) {
 
 TEST(CliTest, XplPrintsTheLogTheTagsAndTheTree) {
   fixture::TempDir dir;
-  const Result r = Cli("xpl " + Quote(kDisc + "/ADV_OBJ/VPLST000.XPL") + " --source " +
-                           Quote(kFeature1) + " --tags --tree",
+  const std::string feature1 = SampleDisc(dir);
+  const Result r = Cli("xpl " + Quote(dir.File("disc/ADV_OBJ/VPLST000.XPL")) + " --source " +
+                           Quote(feature1) + " --tags --tree",
                        dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Open VPLST000.XPL\nFilesize: ", 0), 0u);

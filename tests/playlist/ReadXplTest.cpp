@@ -78,7 +78,7 @@ class ReadXpl : public ::testing::Test {
 
 TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
   host.audio[7] = {true, true, "DD.stream.07", "old"};
-  Run(kSamplePlaylist);
+  RunText(ReadFile(kSamplePlaylist));
   const std::string size = std::to_string(ReadFile(kSamplePlaylist).size());
 
   EXPECT_EQ(host.transcript, (Lines{
@@ -174,7 +174,7 @@ TEST_F(ReadXpl, WithoutAMatchingTitleTheWholeFileShowsAndNothingIsLabelled) {
     host.audio[5] = {true, true, "DD.stream.05", ""};
     host.xpl_tree = earlier;
     state.OutputBaseName = base;
-    Run(kSamplePlaylist);
+    RunText(ReadFile(kSamplePlaylist));
 
     ASSERT_EQ(host.xpl_lines.size(), tag_count);
     EXPECT_EQ(host.xpl_lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");

@@ -19,14 +19,13 @@
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kDisc = std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/";
 
 bool HaveFfprobe() {
   return std::system("ffprobe -version >/dev/null 2>&1") == 0;
@@ -59,9 +58,10 @@ std::string ReadText(const std::string& path) {
 class RoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kDisc + "FEATURE_1.EVO") || !fs::exists(kDisc + "FEATURE_2.EVO")) {
-      GTEST_SKIP() << "the sample disc was not built (it needs ffmpeg)";
-    }
+    // A copy of its own: a source is locked while it is read.
+    const std::string feature1 = fixture::CopySampleDisc(dir);
+    if (feature1.empty()) GTEST_SKIP() << "the sample disc was not built (it needs ffmpeg)";
+    disc_ = feature1.substr(0, feature1.rfind('/') + 1);
     if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is missing";
   }
 
@@ -78,6 +78,7 @@ class RoundTripTest : public ::testing::Test {
   }
 
   fixture::TempDir dir;
+  std::string disc_;  // the copy's HVDVD_TS folder
   AppState state;
   RecordingHost host;
 };
@@ -87,7 +88,7 @@ TEST_F(RoundTripTest, RebuiltDiscKeepsTheSelectedStreamsUnderNewIds) {
   fs::create_directories(dir.File("demux"));
   fs::create_directories(dir.File("demux-rebuilt"));
 
-  ReadAndSelect(kDisc + "FEATURE_1.EVO");
+  ReadAndSelect(disc_ + "FEATURE_1.EVO");
   ASSERT_EQ(state.Streams.AudioSlots[1], 0x89);
   host.output_folder = dir.File("rebuilt");
   bRebuildClick(state, host);
@@ -97,7 +98,7 @@ TEST_F(RoundTripTest, RebuiltDiscKeepsTheSelectedStreamsUnderNewIds) {
   // Dolby Digital Plus 0xC0 is gone, DTS 0x89 is the first audio stream now,
   // and the kinds the rebuild does not renumber (LPCM, Dolby Digital, the
   // extended subpicture) carry substream 0xFF, which no reader takes up.
-  const std::vector<std::string> original = ProbeStreams(kDisc + "FEATURE_1.EVO");
+  const std::vector<std::string> original = ProbeStreams(disc_ + "FEATURE_1.EVO");
   ASSERT_NE(std::find(original.begin(), original.end(), "eac3 0xc0"), original.end());
   EXPECT_EQ(ProbeStreams(rebuilt), (std::vector<std::string>{"dts 0x88", "dvd_nav_packet 0x1bf",
                                                              "dvd_subtitle 0x20", "vc1 0xfd55"}));

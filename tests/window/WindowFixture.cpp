@@ -21,13 +21,6 @@ bool WaitFor(const std::function<bool()>& condition, int timeout_ms) {
   return true;
 }
 
-std::string CopySampleDisc(const fixture::TempDir& dir) {
-  const std::filesystem::path disc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
-  if (!std::filesystem::exists(disc / "HVDVD_TS/FEATURE_1.EVO")) return {};
-  std::filesystem::copy(disc, dir.Path() + "/disc", std::filesystem::copy_options::recursive);
-  return dir.Path() + "/disc/HVDVD_TS/FEATURE_1.EVO";
-}
-
 WindowTest::WindowTest() : state(std::make_unique<AppState>()) {
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
   dialog = [](QFileDialog&) { return false; };

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/AppState.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 #include "window/Main.h"
 
@@ -47,10 +48,7 @@ namespace vantrel::window_test {
 // Serves the event loop until condition holds; false after timeout_ms.
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 5000);
 
-// Copies the sample disc into dir and returns the path of its first feature
-// file there, or empty when the disc was not made. A copy of its own keeps a
-// test clear of the file locks of other tests reading the disc at once.
-std::string CopySampleDisc(const fixture::TempDir& dir);
+using fixture::CopySampleDisc;
 
 // One window per test, over its own AppState, with its own settings folder
 // (XDG_CONFIG_HOME) and the modal boxes answered by the test.

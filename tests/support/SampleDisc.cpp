@@ -1,0 +1,15 @@
+#include "support/SampleDisc.h"
+
+#include <filesystem>
+
+namespace vantrel::fixture {
+
+std::string CopySampleDisc(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path disc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
+  if (!fs::exists(disc / "HVDVD_TS/FEATURE_1.EVO")) return {};
+  fs::copy(disc, dir.Path() + "/disc", fs::copy_options::recursive);
+  return dir.Path() + "/disc/HVDVD_TS/FEATURE_1.EVO";
+}
+
+}  // namespace vantrel::fixture

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace vantrel::fixture {
+
+// Copies the sample disc that the build made into dir/disc and returns the
+// path of its FEATURE_1.EVO, or "" when the disc was not built. Sources are
+// locked while an operation reads them, so tests running side by side each
+// read their own copy.
+std::string CopySampleDisc(const TempDir& dir);
+
+}  // namespace vantrel::fixture
