@@ -77,12 +77,15 @@ std::size_t InputFile::Read(std::span<uint8_t> buffer) {
 }
 
 OutputFile::~OutputFile() {
+  // Only reached with data still buffered when an error ended the operation;
+  // it is not reported.
   if (fd_ >= 0) ::close(fd_);
 }
 
 void OutputFile::Create(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  buffered_ = 0;
   // Opened without truncating: the lock is taken first, so a file in use by
   // another process is refused before its contents are touched.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -103,14 +106,36 @@ void OutputFile::Create(const std::string& path) {
 
 void OutputFile::Close() {
   if (fd_ < 0) return;
+  bool flushed = true;
+  try {
+    Flush();
+  } catch (const Error&) {
+    flushed = false;
+  }
+  buffered_ = 0;
   int rc = faults::Close(fd_);
   fd_ = -1;
-  if (rc != 0 && errno != EINTR) throw Error("Stream write error");
+  if (!flushed || (rc != 0 && errno != EINTR)) throw Error("Stream write error");
 }
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
+  if (buffered_ + bytes.size() > kWriteBufferSize) Flush();
+  if (bytes.size() >= kWriteBufferSize) {
+    WriteOut(bytes.data(), bytes.size());
+    return;
+  }
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kWriteBufferSize);
+  std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
+  buffered_ += bytes.size();
+}
+
+void OutputFile::Flush() {
+  const std::size_t size = buffered_;
+  buffered_ = 0;  // a failed write is not retried
+  if (size > 0) WriteOut(buffer_.get(), size);
+}
+
+void OutputFile::WriteOut(const uint8_t* p, std::size_t left) {
   while (left > 0) {
     ssize_t n = faults::Write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;

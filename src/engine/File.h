@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -40,7 +41,10 @@ class InputFile {
 };
 
 // An output file: created, or an existing one emptied, read-write, with an
-// exclusive non-blocking lock. The destructor closes it.
+// exclusive non-blocking lock. Small writes are gathered in a buffer of
+// kWriteBufferSize bytes, so that a pass writing one packet's payload at a time
+// makes one system call per buffer rather than per packet. The destructor
+// closes it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -50,18 +54,27 @@ class OutputFile {
 
   // Throws Error "Cannot create file "<path>". <reason>".
   void Create(const std::string& path);
-  // Closes the file; a failure of the final close (delayed write errors)
-  // throws Error "Stream write error" after the descriptor is released.
+  static constexpr std::size_t kWriteBufferSize = 256 * 1024;
+
+  // Writes what is buffered, then closes the file; a failure of either (a
+  // full disk, delayed write errors) throws Error "Stream write error" after
+  // the descriptor is released.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
-  // Writes all bytes; anything less throws Error "Stream write error".
+  // Writes all bytes, through the buffer; a system write that stores less
+  // than asked throws Error "Stream write error".
   void Write(std::span<const uint8_t> bytes);
 
  private:
+  void WriteOut(const uint8_t* p, std::size_t size);  // straight to the file
+  void Flush();
+
   int fd_ = -1;
   std::string path_;
+  std::unique_ptr<uint8_t[]> buffer_;  // allocated at the first small write
+  std::size_t buffered_ = 0;
 };
 
 // True when path names an existing regular file (not a folder).
