@@ -17,6 +17,16 @@ std::string BaseNameWithFollowOn(const AppState& state, Host& host, std::string&
   return base;
 }
 
+void ContinueWithFollowOn(AppState& state, Host& host, const std::string& follow_on,
+                          const std::string& status, const std::function<void()>& pass) {
+  if (!host.ContinueOption() || state.CancelRequested || follow_on.empty()) return;
+  state.SourceStream.Close();
+  state.SourceStream.Open(follow_on);
+  host.log("Continue on " + NamePart(follow_on));
+  host.slog(status + NamePart(follow_on), 0);
+  pass();
+}
+
 std::string FileSizeLine(int64_t size) {
   return "File size: " + std::to_string(size / (1024 * 1024)) + " Mbytes.";
 }

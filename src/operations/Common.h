@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vantrel {
@@ -11,6 +12,13 @@ class Host;
 // The base name of the current source, with "_" and the follow-on file's
 // base name when continuing; follow_on receives the follow-on path or "".
 std::string BaseNameWithFollowOn(const AppState& state, Host& host, std::string& follow_on);
+
+// Goes on with the follow-on file when there is one, the continue option is
+// still on and the first pass was not cancelled: closes the source, opens the
+// follow-on file in its place, logs "Continue on NAME", shows status + NAME
+// in panel 0 and runs the pass again.
+void ContinueWithFollowOn(AppState& state, Host& host, const std::string& follow_on,
+                          const std::string& status, const std::function<void()>& pass);
 
 // "File size: N Mbytes." for a size in bytes.
 std::string FileSizeLine(int64_t size);

@@ -84,14 +84,9 @@ void bDemuxClick(AppState& state, Host& host) {
     host.log(FileSizeLine(state.SourceStream.Size()));
     CreateOutputs(state, host, folder);
     host.slog("Demuxing " + NamePart(source), 0);
-    demux(state, host, ScanMode::Demux);
-    if (host.ContinueOption() && !state.CancelRequested && !follow_on.empty()) {
-      state.SourceStream.Close();
-      state.SourceStream.Open(follow_on);
-      host.log("Continue on " + NamePart(follow_on));
-      host.slog("Demuxing " + NamePart(follow_on), 0);
-      demux(state, host, ScanMode::Demux);
-    }
+    auto pass = [&] { demux(state, host, ScanMode::Demux); };
+    pass();
+    ContinueWithFollowOn(state, host, follow_on, "Demuxing ", pass);
   } catch (...) {
     state.CloseAll();
     throw;

@@ -61,14 +61,9 @@ void bCheckClick(AppState& state, Host& host) {
     state.SourceStream.Open(source);
     host.slog("Reading " + NamePart(source) + " ", 0);
     host.log(FileSizeLine(state.SourceStream.Size()));
-    demux(state, host, ScanMode::Scan);
-    if (host.ContinueOption() && !state.CancelRequested && !follow_on.empty()) {
-      state.SourceStream.Close();
-      state.SourceStream.Open(follow_on);
-      host.log("Continue on " + NamePart(follow_on));
-      host.slog("Reading " + NamePart(follow_on), 0);
-      demux(state, host, ScanMode::Scan);
-    }
+    auto pass = [&] { demux(state, host, ScanMode::Scan); };
+    pass();
+    ContinueWithFollowOn(state, host, follow_on, "Reading ", pass);
   } catch (...) {
     state.SourceStream.Close();
     throw;

@@ -296,15 +296,9 @@ void bRebuildClick(AppState& state, Host& host) {
     host.log("Creating " + output_path);
 
     host.slog("Rebuilding " + NamePart(source_path), 0);
-    Rebuild(state, host, selection);
-
-    if (host.ContinueOption() && !state.CancelRequested && !follow_on.empty()) {
-      source.Close();
-      source.Open(follow_on);
-      host.log("Continue on " + NamePart(follow_on));
-      host.slog("Rebuilding " + NamePart(follow_on), 0);
-      Rebuild(state, host, selection);
-    }
+    auto pass = [&] { Rebuild(state, host, selection); };
+    pass();
+    ContinueWithFollowOn(state, host, follow_on, "Rebuilding ", pass);
 
     source.Close();
     output.Close();  // a delayed write error is reported here
