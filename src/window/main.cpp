@@ -6,16 +6,35 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "engine/AppState.h"
 #include "window/Logo.h"
 
+namespace {
+
+// --help and --version are answered without a display.
+bool AsksForInformation(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+      if (std::strcmp(argv[i], option) == 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("vantrel"));
-  QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
-  QApplication::setApplicationDisplayName(QStringLiteral("HD DVD Vantrel"));
-  QApplication::setWindowIcon(QIcon(vantrel::ProgramIcon(64)));
+  QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+  std::unique_ptr<QCoreApplication> app;
+  if (AsksForInformation(argc, argv)) {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QApplication>(argc, argv);
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -36,7 +55,9 @@ int main(int argc, char** argv) {
       QStringLiteral("An EVO or VOB source or a VPLST000.XPL playlist, taken as if it had been "
                      "dropped on the window."),
       QStringLiteral("[FILE]"));
-  parser.process(app);
+  parser.process(*app);
+  QApplication::setApplicationDisplayName(QStringLiteral("HD DVD Vantrel"));
+  QApplication::setWindowIcon(QIcon(vantrel::ProgramIcon(64)));
 
   vantrel::AppState state;
   TfMain window(state);
@@ -62,6 +83,6 @@ int main(int argc, char** argv) {
   });
 
   window.show();
-  const int result = app.exec();
+  const int result = app->exec();
   return status != 0 ? status : result;
 }
