@@ -80,10 +80,11 @@ struct ScannerState {
 
   // Outside any packet header, payload or skipped packet.
   bool Idle() const {
-    return !InPayload && SkipBytesLeft <= 0 && LengthBytesLeft == 0 && FlagBytesLeft == 0 &&
-           PtsBytesLeft == 0 && PtsDtsBytesLeft == 0 && ExtFlagsBytesLeft == 0 &&
-           PstdBytesLeft == 0 && Ext2BytesLeft == 0 && HeaderBytesLeft == 0 &&
-           SubstreamBytesLeft == 0 && LpcmBytesLeft == 0 && MlpBytesLeft == 0;
+    // One OR over the counters: asked once a header byte, this is on the hot path.
+    return !InPayload && SkipBytesLeft <= 0 &&
+           (LengthBytesLeft | FlagBytesLeft | PtsBytesLeft | PtsDtsBytesLeft | ExtFlagsBytesLeft |
+            PstdBytesLeft | Ext2BytesLeft | HeaderBytesLeft | SubstreamBytesLeft | LpcmBytesLeft |
+            MlpBytesLeft) == 0;
   }
 
   void ResetHeaderCounters() {
