@@ -1,4 +1,7 @@
 // vantrel-cli: the operations of the window, for scripts.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -213,9 +216,25 @@ void Run(const Options& o, AppState& state, CliHost& host) {
   host.OperationFinished();
 }
 
+// A standard descriptor that the caller closed would go to the first file
+// opened, and the log would be written into a source or an output. Each
+// closed one is held by /dev/null; stdout read-only, so that writing the log
+// fails and is reported.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;

@@ -76,8 +76,9 @@ int OpenOrDie(const std::string& path, int flags) {
   return fd;
 }
 
-// A vantrel-cli process with stdout and stderr on the given descriptors and
-// the stop signals at their defaults, whatever the test runner ignores.
+// A vantrel-cli process with stdout and stderr on the given descriptors (an
+// out_fd of -1: stdin and stdout closed) and the stop signals at their
+// defaults, whatever the test runner ignores.
 class CliProcess {
  public:
   CliProcess(const std::vector<std::string>& args, int out_fd, int err_fd) {
@@ -89,7 +90,12 @@ class CliProcess {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -328,6 +334,7 @@ TEST(CliStopTest, ALogThatCannotBeWrittenFailsTheRun) {
     ::close(out_fd);
     ASSERT_EQ(cli.Wait(), 0);
   }
+  ASSERT_EQ(std::distance(fs::directory_iterator(reference), fs::directory_iterator()), 2);
 
   int closed_pipe[2];
   ASSERT_EQ(::pipe2(closed_pipe, O_CLOEXEC), 0);
@@ -340,6 +347,8 @@ TEST(CliStopTest, ALogThatCannotBeWrittenFailsTheRun) {
   const Case cases[] = {
       {"a full disk", OpenOrDie("/dev/full", O_WRONLY), "No space left on device"},
       {"a pipe nobody reads", closed_pipe[1], "Broken pipe"},
+      // Not written into the source or an output that took its descriptor.
+      {"a closed stdout", -1, "Bad file descriptor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -349,7 +358,7 @@ TEST(CliStopTest, ALogThatCannotBeWrittenFailsTheRun) {
     const std::string err_file = dir.File("stderr.txt");
     const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
     CliProcess cli({"demux", source, "-o", out}, c.out_fd, err_fd);
-    ::close(c.out_fd);
+    if (c.out_fd >= 0) ::close(c.out_fd);
     ::close(err_fd);
     EXPECT_EQ(cli.Wait(), 1);
     EXPECT_EQ(ReadText(err_file), "vantrel-cli: cannot write the log: " + c.reason + ".\n");
