@@ -8,6 +8,7 @@ VANTREL_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   ffmpeg xvfb xauth
+  libpugixml-dev mkvtoolnix help2man lintian dpkg-dev fakeroot
 )
 
 vantrel_install_packages() {

@@ -1,10 +1,13 @@
 #include "cli/CliHost.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 
 #include "engine/AppState.h"
 
@@ -12,53 +15,125 @@ namespace vantrel {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupts = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnInterrupt(int) {
-  if (g_interrupts > 0) _exit(130);
-  g_interrupts = 1;
+// Shared with the signal handler, which only reads and writes these.
+volatile std::sig_atomic_t g_stop_signal = 0;   // the first stop signal
+volatile std::sig_atomic_t g_status_shown = 0;  // a status line stands on the terminal
+// What an immediate end writes to stderr, made ready beforehand: the handler
+// writes the buffer g_end_current names, and only the other one is ever
+// rewritten. Never freed, so a signal during exit still finds it.
+std::string* const g_end_report = new std::string[2];
+volatile std::sig_atomic_t g_end_current = 0;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: the first stop signal is only noted; a second one writes
+// the prepared report and ends the process with its own status.
+void OnStopSignal(int signal) {
+  if (g_stop_signal == 0) {
+    g_stop_signal = signal;
+    return;
+  }
+  std::atomic_signal_fence(std::memory_order_acquire);
+  if (g_status_shown) WriteAll(STDERR_FILENO, "\r\033[K", 4);
+  const std::string& report = g_end_report[g_end_current];
+  WriteAll(STDERR_FILENO, report.data(), report.size());
+  _exit(128 + signal);
 }
 
 }  // namespace
 
-CliHost::CliHost(AppState& state) : state_(state), status_to_terminal_(isatty(STDERR_FILENO)) {}
-
-CliHost::~CliHost() {
-  if (status_shown_) {
-    ClearStatusLine();
-    std::fflush(stderr);
+std::string Printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      shown += '?';
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      shown += '?';  // U+0080 to U+009F in UTF-8: the C1 controls, CSI among them
+      ++i;
+    } else {
+      shown += text[i];
+    }
   }
+  return shown;
 }
 
-void CliHost::InstallInterruptHandler() {
+CliHost::CliHost(AppState& state) : state_(state), status_to_terminal_(isatty(STDERR_FILENO)) {
+  PrepareEndReport();
+}
+
+CliHost::~CliHost() {
+  ClearStatusLine();
+}
+
+void CliHost::InstallSignalHandlers() {
   struct sigaction action {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnStopSignal;
+  // A log or status write that a signal interrupts goes on afterwards.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kStopSignals) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int CliHost::StopSignal() {
+  return g_stop_signal;
 }
 
 void CliHost::ClearStatusLine() {
-  if (status_shown_) std::fputs("\r\033[K", stderr);
+  if (!status_shown_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
   status_shown_ = false;
+  g_status_shown = 0;
 }
 
 void CliHost::DrawStatusLine() {
   if (!status_to_terminal_) return;
-  std::fputs(("\r\033[K" + status[0] + " |" + status[1]).c_str(), stderr);
-  std::fflush(stderr);
   status_shown_ = true;
+  g_status_shown = 1;
+  std::fputs(("\r\033[K" + Printable(status[0] + " |" + status[1])).c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void CliHost::WriteLine(const std::string& text) {
+  if (log_error_ != 0) return;
+  const std::string line = Printable(text) + '\n';
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
+    log_error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void CliHost::WriteError(const std::string& message) {
+  ClearStatusLine();
+  std::fputs(("vantrel-cli: " + Printable(message) + "\n").c_str(), stderr);
 }
 
 void CliHost::log(const std::string& text) {
-  if (status_shown_) {
-    ClearStatusLine();
-    std::fflush(stderr);
-  }
-  std::cout << text << '\n';
-  if (status_to_terminal_) {
-    std::cout.flush();
-    DrawStatusLine();
-  }
+  ClearStatusLine();
+  WriteLine(text);
+  DrawStatusLine();
 }
 
 void CliHost::slog(const std::string& text, int panel) {
@@ -67,11 +142,54 @@ void CliHost::slog(const std::string& text, int panel) {
 }
 
 void CliHost::HandBack() {
-  if (g_interrupts > 0 && cancel_enabled) state_.CancelRequested = true;
+  if (g_stop_signal != 0 && cancel_enabled) {
+    state_.CancelRequested = true;
+    cut_ = true;
+  }
 }
 
-bool CliHost::Interrupted() {
-  return g_interrupts > 0;
+void CliHost::OutputCreated(const std::string& path) {
+  outputs_.push_back(path);
+  PrepareEndReport();
+}
+
+void CliHost::OperationFinished() {
+  finished_ = true;
+  PrepareEndReport();
+}
+
+std::string CliHost::StopReport(const char* how) const {
+  std::string text = std::string("vantrel-cli: ") + how + "; ";
+  if (outputs_.empty()) return text + "no output was created.\n";
+  if (finished_ && !cut_) return text + "no output is incomplete.\n";
+  text += outputs_.size() == 1 ? "incomplete output: " : "incomplete outputs: ";
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += "\"" + Printable(outputs_[i]) + "\"";
+  }
+  return text + ".\n";
+}
+
+void CliHost::PrepareEndReport() {
+  const int next = 1 - g_end_current;
+  g_end_report[next] = StopReport("ended at once");
+  std::atomic_signal_fence(std::memory_order_release);
+  g_end_current = next;
+}
+
+int CliHost::Finish(int status) {
+  ClearStatusLine();
+  errno = 0;
+  if (std::fflush(stdout) != 0 && log_error_ == 0) log_error_ = errno != 0 ? errno : EIO;
+  if (log_error_ != 0) {
+    WriteError(std::string("cannot write the log: ") + std::strerror(log_error_) + ".");
+    if (status == 0) status = 1;
+  }
+  if (g_stop_signal != 0) {
+    std::fputs(StopReport("cancelled").c_str(), stderr);
+    if (status == 0) status = 128 + g_stop_signal;
+  }
+  return status;
 }
 
 }  // namespace vantrel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/PlainHost.h"
 
@@ -8,10 +10,15 @@ namespace vantrel {
 
 struct AppState;
 
+// The text with every control character shown as '?' (tabs stay): a file
+// name or a playlist label cannot forge a log line or drive the terminal.
+std::string Printable(std::string_view text);
+
 // The Host of vantrel-cli: log lines go to stdout exactly as the window's log
-// shows them; status texts go to stderr, redrawn in place, and only when
-// stderr is a terminal. Ctrl-C is the Cancel button, seen at the next
-// hand-back; a second Ctrl-C ends the process.
+// shows them (control characters aside), each line written out at once;
+// status texts go to stderr, redrawn in place, and only when stderr is a
+// terminal. Ctrl-C, SIGTERM and SIGHUP are the Cancel button, seen at the
+// next hand-back; a second one ends the process at once.
 class CliHost : public PlainHost {
  public:
   explicit CliHost(AppState& state);
@@ -20,19 +27,44 @@ class CliHost : public PlainHost {
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
   void HandBack() override;
+  void OutputCreated(const std::string& path) override;
 
-  // Installs the SIGINT handler.
-  static void InstallInterruptHandler();
-  // A Ctrl-C came: the steps after the cancelled one are not started.
-  static bool Interrupted();
+  // One line of the log on stdout; after a failed write the rest of the log
+  // is dropped and Finish() reports the failure.
+  void WriteLine(const std::string& text);
+  // "vantrel-cli: " and the message on stderr, below the status line.
+  void WriteError(const std::string& message);
+  // The operation returned: its outputs are complete unless a stop cut its
+  // pass short.
+  void OperationFinished();
+  // Reports a log that could not be written and what a stop signal left
+  // incomplete; returns the exit status: `status` when it is not 0, else 1
+  // for a lost log, 128 + the signal after a stop, else 0.
+  int Finish(int status);
+
+  // Installs the handlers of SIGINT, SIGTERM and SIGHUP (those not ignored
+  // when the program started, so nohup still works) and ignores SIGPIPE: a
+  // log that cannot be written is reported, not a silent death.
+  static void InstallSignalHandlers();
+  // The first stop signal that came, 0 before one came. After one, the
+  // steps after the running one are not started.
+  static int StopSignal();
 
  private:
   void ClearStatusLine();
   void DrawStatusLine();
+  // "vantrel-cli: <how>; " and the outputs left incomplete.
+  std::string StopReport(const char* how) const;
+  // Keeps the report of an immediate end ready for the signal handler.
+  void PrepareEndReport();
 
   AppState& state_;
   bool status_to_terminal_;
   bool status_shown_ = false;
+  int log_error_ = 0;  // errno of the first failed write of the log
+  std::vector<std::string> outputs_;
+  bool cut_ = false;       // a stop signal cancelled a pass
+  bool finished_ = false;  // the operation that created the outputs returned
 };
 
 }  // namespace vantrel

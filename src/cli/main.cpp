@@ -1,8 +1,11 @@
 // vantrel-cli: the operations of the window, for scripts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,14 +33,19 @@ constexpr char kUsage[] =
     "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
     "  vantrel-cli xpl     PLAYLIST [--source SOURCE] [--tree] [--tags]\n"
     "\n"
+    "'--' ends the options: a SOURCE or PLAYLIST after it may begin with '-'.\n"
     "read options: --no-continue --no-fast-check --no-count-frames --no-details\n"
     "LIST: comma-separated slot numbers, or 'none'. A kind without a LIST keeps\n"
     "the slots that Read EVO (and Read XPL) ticked.\n"
     "Defaults: continue, fast check, count frames and details on; extensions\n"
     "mpv, mpa, sup; output folder: the working directory.\n"
-    "The message log goes to stdout; progress to stderr when it is a terminal.\n"
-    "Ctrl-C cancels the running pass; a second Ctrl-C ends the program.\n"
-    "Exit status: 0 done (also after a cancel), 1 an operation failed, 2 bad usage.\n";
+    "The message log goes to stdout, a line at a time, control characters shown\n"
+    "as '?'; progress to stderr when it is a terminal.\n"
+    "Ctrl-C (SIGINT), SIGTERM and SIGHUP cancel the running pass at its next\n"
+    "progress report: the log ends as in the window and stderr names the outputs\n"
+    "left incomplete. A second such signal ends the program at once.\n"
+    "Exit status: 0 done; 1 an operation failed or the log could not be written;\n"
+    "2 bad usage; 130, 143, 129 stopped by SIGINT, SIGTERM, SIGHUP.\n";
 
 struct UsageError {
   std::string message;
@@ -65,13 +73,21 @@ Options Parse(int argc, char** argv) {
   const bool demux = o.command == "demux";
   const bool output = demux || o.command == "rebuild";
   const bool reads = o.command != "xpl";
+  bool options_ended = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (!o.target.empty()) throw UsageError{"unexpected argument '" + arg + "'"};
+      o.target = arg;
+      continue;
+    }
     auto value = [&](std::optional<std::string>& into) {
       if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
       into = argv[++i];
     };
-    if (reads && arg == "--no-continue") {
+    if (arg == "--") {
+      options_ended = true;
+    } else if (reads && arg == "--no-continue") {
       o.no_continue = true;
     } else if (reads && arg == "--no-fast-check") {
       o.no_fast_check = true;
@@ -101,12 +117,8 @@ Options Parse(int argc, char** argv) {
       o.tree = true;
     } else if (!reads && arg == "--tags") {
       o.tags = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError{"unknown option '" + arg + "' for " + o.command};
-    } else if (o.target.empty()) {
-      o.target = arg;
     } else {
-      throw UsageError{"unexpected argument '" + arg + "'"};
+      throw UsageError{"unknown option '" + arg + "' for " + o.command};
     }
   }
   if (o.target.empty()) {
@@ -140,17 +152,16 @@ void ApplyList(Host& host, Kind kind, const char* option, const std::string& lis
   for (int slot : slots) Tick(host, kind, slot, true);
 }
 
-void PrintTree(const XplTree& tree) {
+void PrintTree(CliHost& host, const XplTree& tree) {
   for (const auto& node : tree.nodes) {
-    std::cout << node.text << '\n';
-    for (const auto& child : node.children) std::cout << "  " << child << '\n';
+    host.WriteLine(node.text);
+    for (const auto& child : node.children) host.WriteLine("  " + child);
   }
 }
 
-int Run(const Options& o) {
-  AppState state;
-  CliHost host(state);
-  CliHost::InstallInterruptHandler();
+// Runs the command. After a stop signal the step under way ends as a cancel
+// does in the window, and no later step starts.
+void Run(const Options& o, AppState& state, CliHost& host) {
   host.continue_option = !o.no_continue;
   host.fast_check = !o.no_fast_check;
   host.count_frames = !o.no_count_frames;
@@ -169,23 +180,25 @@ int Run(const Options& o) {
     host.SetPlaylistPath(o.target);
     XPLadj(state, host);
     bReadXPLClick(state, host);
+    if (CliHost::StopSignal() != 0) return;
     if (o.tags) {
-      for (const auto& line : host.xpl_lines) std::cout << line << '\n';
+      for (const auto& line : host.xpl_lines) host.WriteLine(line);
     }
-    if (o.tree) PrintTree(host.xpl_tree);
-    return 0;
+    if (o.tree) PrintTree(host, host.xpl_tree);
+    return;
   }
 
   host.SetSourcePath(o.target);
   EVOadj(state, host);
   bCheckClick(state, host);
-  if (CliHost::Interrupted()) return 0;
+  if (CliHost::StopSignal() != 0) return;
   if (o.xpl) {
     host.SetPlaylistPath(*o.xpl);
     XPLadj(state, host);
     bReadXPLClick(state, host);
+    if (CliHost::StopSignal() != 0) return;
   }
-  if (o.command == "read") return 0;
+  if (o.command == "read") return;
 
   if (o.video) ApplyList(host, Kind::Video, "--video", *o.video);
   if (o.audio) ApplyList(host, Kind::Audio, "--audio", *o.audio);
@@ -200,26 +213,49 @@ int Run(const Options& o) {
     }
     bRebuildClick(state, host);
   }
-  return 0;
+  host.OperationFinished();
+}
+
+// A standard descriptor that the caller closed would go to the first file
+// opened, and the log would be written into a source or an output. Each
+// closed one is held by /dev/null; stdout read-only, so that writing the log
+// fails and is reported.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
-    std::cout << kUsage;
-    return 0;
-  }
-  try {
-    return Run(Parse(argc, argv));
-  } catch (const UsageError& e) {
-    std::cerr << "vantrel-cli: " << e.message << "\n" << kUsage;
-    return 2;
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << "vantrel-cli: " << ErrorBoxText(e.what()) << "\n";
+    std::fputs(kUsage, stdout);
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "vantrel-cli: cannot write the usage: %s.\n", std::strerror(errno));
     return 1;
   }
+  AppState state;
+  CliHost host(state);
+  CliHost::InstallSignalHandlers();
+  int status = 0;
+  try {
+    Run(Parse(argc, argv), state, host);
+  } catch (const UsageError& e) {
+    host.WriteError(e.message);
+    std::fputs(kUsage, stderr);
+    status = 2;
+  } catch (const std::exception& e) {
+    host.WriteError(ErrorBoxText(e.what()));
+    status = 1;
+  }
+  return host.Finish(status);
 }

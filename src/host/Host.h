@@ -64,6 +64,9 @@ class Host {
   virtual void SetButtonEnabled(Button button, bool enabled) = 0;
   virtual bool IsButtonEnabled(Button button) = 0;
   virtual void ShowPage(Page page) = 0;
+  // An operation created this output (it has just logged "Creating " and the
+  // name); a front end that reports what a cancel left incomplete keeps it.
+  virtual void OutputCreated(const std::string& /*path*/) {}
 
   // The two path fields and the file dialogs' remembered folders and names.
   virtual void SetSourcePath(const std::string& path) = 0;

@@ -42,6 +42,7 @@ void CreateOutputs(AppState& state, Host& host, const std::string& folder) {
           OutputFileName(folder, state.OutputBaseName, host.Label(g.kind, slot), g.extension);
       g.files[slot].Create(name);
       host.log("Creating " + name);
+      host.OutputCreated(name);
     }
   }
 }

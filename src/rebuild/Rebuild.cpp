@@ -294,6 +294,7 @@ void bRebuildClick(AppState& state, Host& host) {
     }
     output.Create(output_path);
     host.log("Creating " + output_path);
+    host.OutputCreated(output_path);
 
     host.slog("Rebuilding " + NamePart(source_path), 0);
     auto pass = [&] { Rebuild(state, host, selection); };

@@ -137,6 +137,14 @@ TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
        "vantrel-cli: Cannot open file \"" + missing + "\". No such file or directory.\n"},
       {"demux " + Quote(feature1) + " --no-continue --video none --audio none --sub none", 1,
        "vantrel-cli: No stream is selected: nothing to demux.\n"},
+      {"read --", 2, "vantrel-cli: missing SOURCE"},
+      {"read -- " + Quote(feature1) + " --no-details", 2,
+       "vantrel-cli: unexpected argument '--no-details'"},
+      // Control characters in names and arguments are shown as '?'.
+      {"read " + Quote(dir.File("gone\033[1m\n.EVO")), 1,
+       "vantrel-cli: Cannot open file \"" + dir.File("gone?[1m?.EVO") +
+           "\". No such file or directory.\n"},
+      {"read '--x\r'", 2, "vantrel-cli: unknown option '--x?' for read\n"},
   };
   for (const Case& c : cases) {
     const Result r = Cli(c.args, dir);
@@ -146,6 +154,52 @@ TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
   const Result help = Cli("demux --help", dir);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("vantrel-cli demux"), std::string::npos);
+}
+
+// A source may begin with '-' after '--'. A name with control characters
+// cannot forge log lines or drive the terminal: they are shown as '?', in the
+// log exactly as a plain name would be; other characters stay as they are.
+TEST(CliTest, NamesAreTakenAfterDashDashAndShownWithoutControlCharacters) {
+  fixture::TempDir dir;
+  fixture::EvoBuilder evo;
+  Bytes payload(1500, 0x5A);
+  evo.NavPack(1, 1)
+      .Pack(fixture::Vc1Video(0), payload, {90000, 86997})
+      .Pack(fixture::AudioSubstream(0x80), payload, 90000);
+  auto demux = [&](const std::string& base) {
+    dir.Write(base + ".EVO", evo.Data());
+    fs::remove_all(dir.File("out"));
+    fs::create_directories(dir.File("out"));
+    return Shell("cd " + Quote(dir.Path()) + " && " + Quote(VANTREL_CLI) +
+                     " demux --no-details -o out -- " + Quote(base + ".EVO"),
+                 dir);
+  };
+  const Result plain = demux("plain");
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  ASSERT_NE(plain.out.find("Creating out/plain.VC-1.stream.0.mpv\n"), std::string::npos);
+
+  struct Case {
+    std::string base, shown;
+  };
+  const Case cases[] = {
+      {"-x", "-x"},
+      {"a\nDone.\n\nb", "a?Done.??b"},
+      {"\033[2J\033]0;title\a\r", "?[2J?]0;title??"},
+      {"del\x7f", "del?"},
+      {"csi\xc2\x9b[31m", "csi?[31m"},  // U+009B
+      {"tab\there", "tab\there"},
+      {"na\xc3\xafve\xe2\x82\xac", "na\xc3\xafve\xe2\x82\xac"},  // naïve€
+  };
+  for (const Case& c : cases) {
+    const Result r = demux(c.base);
+    EXPECT_EQ(r.exit_code, 0) << c.shown << ": " << r.err;
+    std::string expected = plain.out;
+    for (std::size_t at; (at = expected.find("plain")) != std::string::npos;) {
+      expected.replace(at, 5, c.shown);
+    }
+    EXPECT_EQ(r.out, expected) << c.shown;
+    EXPECT_TRUE(fs::exists(dir.File("out/" + c.base + ".VC-1.stream.0.mpv"))) << c.shown;
+  }
 }
 
 TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {

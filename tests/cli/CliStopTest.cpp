@@ -1,0 +1,373 @@
+// vantrel-cli stopped by a signal or unable to write its log, run as a real
+// process: the exit status, what stderr says is left incomplete, and the log
+// on stdout up to the stop.
+//
+// The source is a few packs followed by a hole of a tebibyte (a sparse file):
+// a pass over it has a progress report every 4 MiB and takes minutes, so a
+// signal sent once a log line shows always lands in the pass, however loaded
+// the machine; a cancelled pass ends at the next report.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/EvoBuilder.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace vantrel {
+namespace {
+
+using fixture::Bytes;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 120s;  // only reached when something is wrong
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A video and an audio stream in a few packs.
+Bytes Head() {
+  Bytes payload(1500);
+  for (std::size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<uint8_t>(k * 7 + 1);
+  fixture::EvoBuilder evo;
+  evo.NavPack(1, 1)
+      .Pack(fixture::Vc1Video(0), payload, {90000, 86997})
+      .Pack(fixture::AudioSubstream(0x80), payload, 90000);
+  return evo.Data();
+}
+
+// Head() and then a hole up to one tebibyte.
+std::string BigSource(const fixture::TempDir& dir) {
+  const std::string path = dir.Write("BIG.EVO", Head());
+  fs::resize_file(path, uintmax_t{1} << 40);
+  return path;
+}
+
+int OpenOrDie(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) ADD_FAILURE() << path << ": " << std::strerror(errno);
+  return fd;
+}
+
+// A vantrel-cli process with stdout and stderr on the given descriptors (an
+// out_fd of -1: stdin and stdout closed) and the stop signals at their
+// defaults, whatever the test runner ignores.
+class CliProcess {
+ public:
+  CliProcess(const std::vector<std::string>& args, int out_fd, int err_fd) {
+    std::vector<std::string> all = {VANTREL_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
+    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int error = posix_spawn(&pid_, VANTREL_CLI, &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+      ADD_FAILURE() << "cannot start vantrel-cli: " << std::strerror(error);
+      pid_ = -1;
+    }
+  }
+  ~CliProcess() {
+    if (Running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  bool Running() {
+    if (pid_ <= 0 || ended_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return !ended_;
+  }
+
+  // Waits until `file` holds a whole line that starts with `prefix`, calling
+  // `meanwhile` between looks; false when the process ended first.
+  bool WaitForLine(
+      const std::string& file, const std::string& prefix,
+      const std::function<void()>& meanwhile = [] {}) {
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string text = ReadText(file);
+      for (std::size_t at = 0; (at = text.find(prefix, at)) != std::string::npos; ++at) {
+        if ((at == 0 || text[at - 1] == '\n') && text.find('\n', at) != std::string::npos)
+          return true;
+      }
+      if (!Running()) return false;
+      meanwhile();
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  void Signal(int signal) { ASSERT_EQ(::kill(pid_, signal), 0); }
+
+  // Whether `signal` is still waiting to be handled.
+  bool Pending(int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+      if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) return true;
+    }
+    return false;
+  }
+
+  // The exit status, or 1000 + the signal that killed it, or -1 when it did
+  // not end in time.
+  int Wait(const std::function<void()>& meanwhile = [] {}) {
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    while (Running() && std::chrono::steady_clock::now() < end) {
+      meanwhile();
+      std::this_thread::sleep_for(5ms);
+    }
+    if (!ended_) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 1000 + WTERMSIG(status_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// `vantrel-cli: cancelled; ` (or another lead) and the outputs as stderr
+// lists them.
+std::string IncompleteReport(const std::string& how, const std::vector<std::string>& outputs) {
+  std::string text =
+      "vantrel-cli: " + how + "; incomplete output" + (outputs.size() == 1 ? ": " : "s: ");
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    text += (i > 0 ? ", \"" : "\"") + outputs[i] + "\"";
+  }
+  return text + ".\n";
+}
+
+// The lines of Demux or Rebuild: from its "Opening file" line on.
+std::vector<std::string> OperationLines(const std::vector<std::string>& log) {
+  std::size_t from = log.size();
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("Opening file ", 0) == 0) from = i;
+  }
+  return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
+}
+
+TEST(CliStopTest, OneSignalCancelsThePassAndNamesWhatIsIncomplete) {
+  fixture::TempDir dir;
+  const std::string source = BigSource(dir);
+  const std::string out = dir.File("out");
+  struct Case {
+    int signal;
+    std::string command;
+    std::string wait_for;  // the log line after which the signal is sent
+    int status;
+    std::vector<std::string> outputs;  // created, then cut short
+  };
+  const std::vector<std::string> demuxed = {out + "/BIG.VC-1.stream.0.mpv",
+                                            out + "/BIG.DD.stream.00.mpa"};
+  const Case cases[] = {
+      {SIGINT, "demux", "Creating ", 130, demuxed},
+      {SIGTERM, "demux", "Creating ", 143, demuxed},
+      {SIGHUP, "rebuild", "Creating ", 129, {out + "/BIG.rebuilt.EVO"}},
+      // Stopped in the Read EVO that runs first: Demux never starts.
+      {SIGTERM, "demux --no-fast-check", "It contains ", 143, {}},
+      {SIGINT, "read --no-fast-check", "It contains ", 130, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " stopped by " + strsignal(c.signal));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::vector<std::string> args;
+    std::istringstream words(c.command);
+    for (std::string w; words >> w;) args.push_back(w);
+    args.insert(args.end(), {source, "--no-details"});
+    if (c.command != "read --no-fast-check") args.insert(args.end(), {"-o", out});
+    const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
+    const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
+    const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
+    CliProcess cli(args, out_fd, err_fd);
+    ::close(out_fd);
+    ::close(err_fd);
+
+    // The line is on disk while the pass runs: the log is written line by line.
+    ASSERT_TRUE(cli.WaitForLine(out_file, c.wait_for)) << ReadText(out_file);
+    cli.Signal(c.signal);
+    EXPECT_EQ(cli.Wait(), c.status);
+
+    const std::vector<std::string> log = Lines(ReadText(out_file));
+    ASSERT_GE(log.size(), 2u);
+    if (c.outputs.empty()) {
+      EXPECT_EQ(ReadText(err_file), "vantrel-cli: cancelled; no output was created.\n");
+      EXPECT_TRUE(fs::is_empty(out));
+    } else {
+      EXPECT_EQ(ReadText(err_file), IncompleteReport("cancelled", c.outputs));
+      // Demux's or Rebuild's whole log, closed as after Cancel in the window.
+      std::vector<std::string> expected = {"Opening file BIG.EVO", "File size: 1048576 Mbytes."};
+      for (const std::string& o : c.outputs) {
+        expected.push_back("Creating " + o);
+        EXPECT_TRUE(fs::exists(o)) << o;
+      }
+      expected.insert(expected.end(), {"Done.", ""});
+      EXPECT_EQ(OperationLines(log), expected);
+    }
+    // The log of the step that was stopped ends as the window's does.
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Done.", ""}));
+  }
+}
+
+// The first signal is seen at the next progress report; stderr on a terminal
+// whose output is stopped holds the process at that report (the status line
+// is drawn before the cancel is looked at), so the second signal surely comes
+// before the first could end the run.
+TEST(CliStopTest, ASecondSignalEndsAtOnceWithItsOwnStatus) {
+  fixture::TempDir dir;
+  const std::string source = BigSource(dir);
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = OpenOrDie(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+  ASSERT_EQ(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
+  std::string err;
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  };
+
+  const std::string out_file = dir.File("stdout.txt");
+  const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
+  CliProcess cli({"demux", source, "--no-details", "-o", out}, out_fd, terminal);
+  ::close(out_fd);
+
+  ASSERT_TRUE(cli.WaitForLine(out_file, "Creating ", drain)) << ReadText(out_file);
+  ASSERT_EQ(::tcflow(terminal, TCOOFF), 0);
+  cli.Signal(SIGINT);
+  const auto end = std::chrono::steady_clock::now() + kTimeout;
+  while (cli.Pending(SIGINT) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_FALSE(cli.Pending(SIGINT));
+  cli.Signal(SIGTERM);
+  ASSERT_EQ(::tcflow(terminal, TCOON), 0);
+  EXPECT_EQ(cli.Wait(drain), 143);
+  drain();
+  ::close(terminal);
+  ::close(master);
+
+  // Ended at once: no closing lines, yet every line up to the stop is there.
+  const std::vector<std::string> outputs = {out + "/BIG.VC-1.stream.0.mpv",
+                                            out + "/BIG.DD.stream.00.mpa"};
+  EXPECT_EQ(OperationLines(Lines(ReadText(out_file))),
+            (std::vector<std::string>{"Opening file BIG.EVO", "File size: 1048576 Mbytes.",
+                                      "Creating " + outputs[0], "Creating " + outputs[1]}));
+  // Behind the status lines, cleared, the report.
+  const std::string report = IncompleteReport("ended at once", outputs);
+  ASSERT_GE(err.size(), report.size() + 4);
+  EXPECT_EQ(err.substr(err.size() - report.size() - 4), "\r\033[K" + report);
+}
+
+// A log that cannot be written fails the run, after the work is done: the
+// outputs are those of a run with a working log.
+TEST(CliStopTest, ALogThatCannotBeWrittenFailsTheRun) {
+  fixture::TempDir dir;
+  const std::string source = dir.Write("SMALL.EVO", Head());
+  const std::string reference = dir.File("reference");
+  fs::create_directories(reference);
+  {
+    const int out_fd = OpenOrDie(dir.File("log.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+    CliProcess cli({"demux", source, "-o", reference}, out_fd, STDERR_FILENO);
+    ::close(out_fd);
+    ASSERT_EQ(cli.Wait(), 0);
+  }
+  ASSERT_EQ(std::distance(fs::directory_iterator(reference), fs::directory_iterator()), 2);
+
+  int closed_pipe[2];
+  ASSERT_EQ(::pipe2(closed_pipe, O_CLOEXEC), 0);
+  ::close(closed_pipe[0]);
+  struct Case {
+    const char* what;
+    int out_fd;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a full disk", OpenOrDie("/dev/full", O_WRONLY), "No space left on device"},
+      {"a pipe nobody reads", closed_pipe[1], "Broken pipe"},
+      // Not written into the source or an output that took its descriptor.
+      {"a closed stdout", -1, "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir.File("out");
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string err_file = dir.File("stderr.txt");
+    const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
+    CliProcess cli({"demux", source, "-o", out}, c.out_fd, err_fd);
+    if (c.out_fd >= 0) ::close(c.out_fd);
+    ::close(err_fd);
+    EXPECT_EQ(cli.Wait(), 1);
+    EXPECT_EQ(ReadText(err_file), "vantrel-cli: cannot write the log: " + c.reason + ".\n");
+    for (const auto& entry : fs::directory_iterator(reference)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(ReadText(out + "/" + name), ReadText(entry.path().string())) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
