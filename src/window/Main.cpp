@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -31,6 +32,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QValidator>
+#include <QWindow>
 #include <exception>
 #include <vector>
 
@@ -52,7 +54,6 @@ namespace {
 constexpr char kApplicationTitle[] = "HD DVD Vantrel";
 constexpr int kMinimumOuterWidth = 370;
 constexpr int kMinimumOuterHeight = 380;
-constexpr QSize kDesignSize(362, 346);    // the client area with the status bar
 constexpr QSize kClientDesign(362, 325);  // the client area above the status bar
 constexpr QSize kPageDesign(338, 191);    // the client area of a page
 constexpr int kStatusBarHeight = 21;
@@ -595,8 +596,8 @@ void TfMain::changeEvent(QEvent* event) {
 void TfMain::FormActivate() {
   if (activated_) return;
   activated_ = true;
-  UpdateMinimumSize();
-  resize(kDesignSize.expandedTo(minimumSize()));
+  // First start: the minimum outer size at the screen's top left corner.
+  ApplyOuter(QRect(0, 0, kMinimumOuterWidth, kMinimumOuterHeight));
   try {
     if (!settingsPath.isEmpty()) RegRead(*this, state_, settingsPath);
     vantrel::Resetcbs(*this);
@@ -630,6 +631,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
 void TfMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   FormResize();
+  FollowFrame();
 }
 
 void TfMain::FormResize() {
@@ -776,10 +778,58 @@ void TfMain::ShowError(const std::string& message) {
 
 // The minimum size counts the window manager's frame.
 void TfMain::UpdateMinimumSize() {
-  const QSize frame = frameGeometry().size() - size();
-  setMinimumSize(qMax(0, kMinimumOuterWidth - frame.width()),
-                 qMax(0, kMinimumOuterHeight - frame.height()));
+  const QMargins frame = FrameMargins();
+  setMinimumSize(qMax(0, kMinimumOuterWidth - frame.left() - frame.right()),
+                 qMax(0, kMinimumOuterHeight - frame.top() - frame.bottom()));
 }
+
+// --- the outer bounds ---
+//
+// Size and position are kept as the outer bounds, frame included. Under X11
+// the window manager frames the window some time after it is shown, often
+// after the settings were applied: until then the frame counts as nothing,
+// so the bounds are applied once more, with the real frame, when it arrives.
+
+QMargins TfMain::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+QRect TfMain::OuterBounds() const {
+  // A frame that came after the bounds were applied does not count yet.
+  return FrameMargins() == applied_frame_ ? frameGeometry() : outer_;
+}
+
+void TfMain::ApplyOuter(const QRect& outer) {
+  outer_ = QRect(outer.topLeft(),
+                 outer.size().expandedTo(QSize(kMinimumOuterWidth, kMinimumOuterHeight)));
+  applied_frame_ = FrameMargins();
+  if (!applied_frame_.isNull()) frame_settled_ = true;
+  UpdateMinimumSize();
+  resize(outer_.size().shrunkBy(applied_frame_));
+  // The frame's top left corner, whether or not the frame is known yet.
+  if (QWindow* handle = windowHandle()) {
+    handle->setFramePosition(outer_.topLeft());
+  } else {
+    move(outer_.topLeft());
+  }
+}
+
+void TfMain::FollowFrame() {
+  if (frame_settled_ || !shown_ || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
+                                                     Qt::WindowFullScreen))) {
+    return;
+  }
+  if (FrameMargins() != applied_frame_) ApplyOuter(outer_);
+}
+
+void TfMain::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FollowFrame();
+}
+
 
 // --- window values for the settings ---
 
@@ -792,24 +842,25 @@ int TfMain::WindowStateValue() const {
 void TfMain::SetWindowStateValue(int value) {
   Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   if (value == 1) states |= Qt::WindowMinimized;
-  if (value == 2) states |= Qt::WindowMaximized;
+  if (value == 2) {
+    states |= Qt::WindowMaximized;
+    // While the window manager maximises a new window it may report it as
+    // normal for a moment; sizing it for its frame then would end the
+    // maximised state. It keeps the bounds as applied.
+    frame_settled_ = true;
+  }
   setWindowState(states);
 }
 
-void TfMain::SetOuterLeft(int left) {
-  move(left, frameGeometry().top());
-}
-
-void TfMain::SetOuterTop(int top) {
-  move(frameGeometry().left(), top);
+QRect TfMain::SetOuterBounds(const QRect& outer) {
+  ApplyOuter(outer);
+  return outer_;
 }
 
 void TfMain::SetOuterWidth(int width) {
-  resize(width - (frameGeometry().width() - this->width()), height());
-}
-
-void TfMain::SetOuterHeight(int height) {
-  resize(width(), height - (frameGeometry().height() - this->height()));
+  QRect outer = OuterBounds();
+  outer.setWidth(width);
+  ApplyOuter(outer);
 }
 
 void TfMain::SetTreeWidth(int width) {

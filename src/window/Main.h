@@ -63,10 +63,11 @@ class TfMain : public QMainWindow, public vantrel::Host {
   // Window values kept in the settings file.
   int WindowStateValue() const;  // 0 normal, 1 minimised, 2 maximised
   void SetWindowStateValue(int value);
-  void SetOuterLeft(int left);
-  void SetOuterTop(int top);
+  // The outer bounds, frame included, as the settings keep them. Setting
+  // them returns them as applied: at least the minimum size.
+  QRect OuterBounds() const;
+  QRect SetOuterBounds(const QRect& outer);
   void SetOuterWidth(int width);
-  void SetOuterHeight(int height);
   int TreeWidth() const { return tree_width_; }
   void SetTreeWidth(int width);
 
@@ -115,6 +116,7 @@ class TfMain : public QMainWindow, public vantrel::Host {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -142,6 +144,9 @@ class TfMain : public QMainWindow, public vantrel::Host {
   void RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&));
   void ShowError(const std::string& message);
   void UpdateMinimumSize();
+  QMargins FrameMargins() const;
+  void ApplyOuter(const QRect& outer);
+  void FollowFrame();
   void ApplyTreeWidth();
   QCheckBox* Box(vantrel::Kind kind, int slot) const;
   QPushButton* ButtonOf(vantrel::Button button) const;
@@ -155,6 +160,12 @@ class TfMain : public QMainWindow, public vantrel::Host {
   QString open_at_start_;
   int log_line_count_ = 0;
   int tree_width_ = 96;
+
+  // The outer bounds last applied and the frame they were applied with;
+  // settled once they were applied with a real frame.
+  QRect outer_;
+  QMargins applied_frame_;
+  bool frame_settled_ = false;
 
   // The file names the dialogs hold between uses.
   QString evo_dialog_file_;
