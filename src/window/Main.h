@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -143,6 +144,11 @@ class TfMain : public QMainWindow, public vantrel::Host {
   // it is shown in the error box.
   void RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&));
   void ShowError(const std::string& message);
+  void SetControlEnabled(QWidget* control, bool enabled);
+  bool ControlEnabled(const QWidget* control) const;
+  // Shows the controls in busy_blocked_ disabled while busy_, else as the
+  // rules and operations left them.
+  void ShowBusy();
   void UpdateMinimumSize();
   QMargins FrameMargins() const;
   void ApplyOuter(const QRect& outer);
@@ -158,6 +164,7 @@ class TfMain : public QMainWindow, public vantrel::Host {
   bool close_pending_ = false;
   bool saved_ = false;
   QString open_at_start_;
+  std::vector<QWidget*> busy_blocked_;
   int log_line_count_ = 0;
   int tree_width_ = 96;
 
