@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -143,6 +144,21 @@ class TreeSplitter : public QSplitter {
   }
 };
 
+// A status panel whose text, when it does not fit, ends in "…".
+class StatusPanel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.drawText(room, int(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+  }
+};
+
 // The two status panels: panel 0 as wide as set, panel 1 from there to the
 // right edge. When both texts do not fit, panel 0 gives up room, so that
 // progress and the remaining time in panel 1 stay readable.
@@ -150,7 +166,7 @@ class StatusPanels : public QWidget {
  public:
   explicit StatusPanels(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 2; ++i) {
-      panels[i] = new QLabel(this);
+      panels[i] = new StatusPanel(this);
       panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
       panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
