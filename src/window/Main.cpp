@@ -841,8 +841,9 @@ QMargins TfMain::FrameMargins() const {
 }
 
 QRect TfMain::OuterBounds() const {
-  // A frame that came after the bounds were applied does not count yet.
-  return FrameMargins() == applied_frame_ ? frameGeometry() : outer_;
+  // Until the bounds are applied again for a frame that came after them,
+  // they are what the window is about to get.
+  return frame_settled_ || FrameMargins() == applied_frame_ ? frameGeometry() : outer_;
 }
 
 void TfMain::ApplyOuter(const QRect& outer) {
