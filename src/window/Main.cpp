@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,9 +16,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -31,6 +34,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QValidator>
+#include <QWindow>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -52,7 +57,6 @@ namespace {
 constexpr char kApplicationTitle[] = "HD DVD Vantrel";
 constexpr int kMinimumOuterWidth = 370;
 constexpr int kMinimumOuterHeight = 380;
-constexpr QSize kDesignSize(362, 346);    // the client area with the status bar
 constexpr QSize kClientDesign(362, 325);  // the client area above the status bar
 constexpr QSize kPageDesign(338, 191);    // the client area of a page
 constexpr int kStatusBarHeight = 21;
@@ -140,13 +144,29 @@ class TreeSplitter : public QSplitter {
   }
 };
 
+// A status panel whose text, when it does not fit, ends in "…".
+class StatusPanel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.drawText(room, int(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+  }
+};
+
 // The two status panels: panel 0 as wide as set, panel 1 from there to the
-// right edge.
+// right edge. When both texts do not fit, panel 0 gives up room, so that
+// progress and the remaining time in panel 1 stay readable.
 class StatusPanels : public QWidget {
  public:
   explicit StatusPanels(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 2; ++i) {
-      panels[i] = new QLabel(this);
+      panels[i] = new StatusPanel(this);
       panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
       panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
@@ -158,6 +178,17 @@ class StatusPanels : public QWidget {
     Arrange();
   }
 
+  void Arrange() {
+    int first = first_width;
+    const int second_needed = panels[1]->sizeHint().width();
+    if (first + kGap + second_needed > width()) {
+      first = qMax(qMin(first, kLeastFirst), width() - kGap - second_needed);
+    }
+    panels[0]->setGeometry(0, 0, first, height());
+    const int second = first + kGap;
+    panels[1]->setGeometry(second, 0, qMax(0, width() - second), height());
+  }
+
   QLabel* panels[2] = {};
   int first_width = 40;
 
@@ -166,11 +197,7 @@ class StatusPanels : public QWidget {
 
  private:
   static constexpr int kGap = 2;
-  void Arrange() {
-    panels[0]->setGeometry(0, 0, first_width, height());
-    const int second = first_width + kGap;
-    panels[1]->setGeometry(second, 0, qMax(0, width() - second), height());
-  }
+  static constexpr int kLeastFirst = 40;  // panel 0 keeps a few letters
 };
 
 // Tabs with less space beside their captions, so that all six pages fit the
@@ -252,24 +279,14 @@ QString TwoDigits(int n) {
   return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-const char* const kStreamBoxProperty = "streamBox";
+// The enable state that the rules and the operations give a control. While
+// an operation runs, the controls that take no input then are shown
+// disabled; at its end each gets this state back.
+const char* const kEnabledProperty = "enabledByRules";
 
-// Input that would change a check box's tick.
-bool TogglesBox(const QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Shortcut:
-      return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      const int key = static_cast<const QKeyEvent*>(event)->key();
-      return key == Qt::Key_Space || key == Qt::Key_Select;
-    }
-    default:
-      return false;
-  }
+// Where a file dialog opens when no folder is remembered.
+QString StartFolder(const std::string& folder) {
+  return folder.empty() ? QDir::homePath() : ToPath(folder);
 }
 
 }  // namespace
@@ -306,12 +323,20 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   SetTabOrder();
 
   // Drops of files on a control that takes text drops count as drops on the
-  // window; the stream boxes ignore input while an operation runs.
+  // window.
   for (QWidget* child : client->findChildren<QWidget*>()) {
-    if (child->acceptDrops() || child->property(kStreamBoxProperty).toBool()) {
-      child->installEventFilter(this);
-    }
+    if (child->acceptDrops()) child->installEventFilter(this);
   }
+
+  // What an operation leaves alone while it runs: the buttons that would
+  // start another one, browsing and the stream boxes. Cancel, Clear, the
+  // pages and the options stay usable.
+  busy_blocked_ = {bCheck_, bReadXPL_, bDemux_, bRebuild_, bbEVO_, bbXPL_};
+  for (QCheckBox* box : cbVideo_) busy_blocked_.push_back(box);
+  for (QCheckBox* box : cbAudio_) busy_blocked_.push_back(box);
+  for (QCheckBox* box : cbSub_) busy_blocked_.push_back(box);
+  for (QWidget* control : busy_blocked_) SetControlEnabled(control, control->isEnabled());
+  SetControlEnabled(bCancel_, false);
 
   resize(kMinimumOuterWidth, kMinimumOuterHeight);
   setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
@@ -443,7 +468,6 @@ void TfMain::BuildPages() {
           QString::fromLatin1(p.prefix) + (p.count == 8 ? QString::number(slot) : TwoDigits(slot));
       auto* box = new QCheckBox(QString::fromLatin1(p.text), widget);
       box->setObjectName(name);
-      box->setProperty(kStreamBoxProperty, true);
       box->setGeometry(QRect(QPoint(kBoxColumns[slot / 8], kBoxRows[slot % 8]), kBoxSize));
       box->setEnabled(false);
       connect(box, &QCheckBox::toggled, this, [this] { vantrel::cbVideoClick(*this); });
@@ -595,8 +619,8 @@ void TfMain::changeEvent(QEvent* event) {
 void TfMain::FormActivate() {
   if (activated_) return;
   activated_ = true;
-  UpdateMinimumSize();
-  resize(kDesignSize.expandedTo(minimumSize()));
+  // First start: the minimum outer size at the screen's top left corner.
+  ApplyOuter(QRect(0, 0, kMinimumOuterWidth, kMinimumOuterHeight));
   try {
     if (!settingsPath.isEmpty()) RegRead(*this, state_, settingsPath);
     vantrel::Resetcbs(*this);
@@ -630,6 +654,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
 void TfMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   FormResize();
+  FollowFrame();
 }
 
 void TfMain::FormResize() {
@@ -667,9 +692,6 @@ void TfMain::dropEvent(QDropEvent* event) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-  if (busy_ && TogglesBox(event) && watched->property(kStreamBoxProperty).toBool()) {
-    return true;  // the selection stays as the running operation found it
-  }
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -706,6 +728,9 @@ void TfMain::DropPath(const QString& path) {
   } else if (extension == ".XPL") {
     eXPLfile_->setText(path);
     vantrel::XPLadj(state_, *this);
+  } else {
+    ShowError("Cannot open file \"" + FromPath(path) +
+              "\". Not an EVO or VOB source or an XPL playlist");
   }
 }
 
@@ -718,11 +743,13 @@ void TfMain::OpenAtStart(const QString& path) {
   }
 }
 
+// A cancelled dialog changes nothing.
 void TfMain::bbEVOClick() {
   if (busy_) return;
-  odEVOfile_->setDirectory(ToPath(state_.SourceDir));
+  odEVOfile_->setDirectory(StartFolder(state_.SourceDir));
   if (!evo_dialog_file_.isEmpty()) odEVOfile_->selectFile(QFileInfo(evo_dialog_file_).fileName());
-  if (runDialog(*odEVOfile_)) evo_dialog_file_ = odEVOfile_->selectedFiles().value(0);
+  if (!runDialog(*odEVOfile_)) return;
+  evo_dialog_file_ = odEVOfile_->selectedFiles().value(0);
   eEVOfile_->setText(evo_dialog_file_);
   vantrel::EVOadj(state_, *this);
   if (bCheck_->isEnabled()) bCheck_->setFocus();
@@ -731,9 +758,10 @@ void TfMain::bbEVOClick() {
 
 void TfMain::bbXPLClick() {
   if (busy_) return;
-  odXPL_->setDirectory(ToPath(state_.PlaylistDir));
+  odXPL_->setDirectory(StartFolder(state_.PlaylistDir));
   if (!xpl_dialog_file_.isEmpty()) odXPL_->selectFile(QFileInfo(xpl_dialog_file_).fileName());
-  if (runDialog(*odXPL_)) xpl_dialog_file_ = odXPL_->selectedFiles().value(0);
+  if (!runDialog(*odXPL_)) return;
+  xpl_dialog_file_ = odXPL_->selectedFiles().value(0);
   eXPLfile_->setText(xpl_dialog_file_);
   vantrel::XPLadj(state_, *this);
 }
@@ -754,6 +782,7 @@ void TfMain::bClearClick() {
 void TfMain::RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&)) {
   if (busy_) return;
   busy_ = true;
+  ShowBusy();
   std::string error;
   bool failed = false;
   try {
@@ -763,11 +792,27 @@ void TfMain::RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&))
     error = e.what();
   }
   busy_ = false;
+  ShowBusy();
   if (failed) {
     state_.CloseAll();
     ShowError(error);
   }
   if (close_pending_) close();
+}
+
+void TfMain::SetControlEnabled(QWidget* control, bool enabled) {
+  control->setProperty(kEnabledProperty, enabled);
+  const bool blocked = busy_ && std::find(busy_blocked_.begin(), busy_blocked_.end(), control) !=
+                                    busy_blocked_.end();
+  control->setEnabled(enabled && !blocked);
+}
+
+bool TfMain::ControlEnabled(const QWidget* control) const {
+  return control->property(kEnabledProperty).toBool();
+}
+
+void TfMain::ShowBusy() {
+  for (QWidget* control : busy_blocked_) control->setEnabled(!busy_ && ControlEnabled(control));
 }
 
 void TfMain::ShowError(const std::string& message) {
@@ -776,9 +821,57 @@ void TfMain::ShowError(const std::string& message) {
 
 // The minimum size counts the window manager's frame.
 void TfMain::UpdateMinimumSize() {
-  const QSize frame = frameGeometry().size() - size();
-  setMinimumSize(qMax(0, kMinimumOuterWidth - frame.width()),
-                 qMax(0, kMinimumOuterHeight - frame.height()));
+  const QMargins frame = FrameMargins();
+  setMinimumSize(qMax(0, kMinimumOuterWidth - frame.left() - frame.right()),
+                 qMax(0, kMinimumOuterHeight - frame.top() - frame.bottom()));
+}
+
+// --- the outer bounds ---
+//
+// Size and position are kept as the outer bounds, frame included. Under X11
+// the window manager frames the window some time after it is shown, often
+// after the settings were applied: until then the frame counts as nothing,
+// so the bounds are applied once more, with the real frame, when it arrives.
+
+QMargins TfMain::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+QRect TfMain::OuterBounds() const {
+  // Until the bounds are applied again for a frame that came after them,
+  // they are what the window is about to get.
+  return frame_settled_ || FrameMargins() == applied_frame_ ? frameGeometry() : outer_;
+}
+
+void TfMain::ApplyOuter(const QRect& outer) {
+  outer_ = QRect(outer.topLeft(),
+                 outer.size().expandedTo(QSize(kMinimumOuterWidth, kMinimumOuterHeight)));
+  applied_frame_ = FrameMargins();
+  if (!applied_frame_.isNull()) frame_settled_ = true;
+  UpdateMinimumSize();
+  resize(outer_.size().shrunkBy(applied_frame_));
+  // The frame's top left corner, whether or not the frame is known yet.
+  if (QWindow* handle = windowHandle()) {
+    handle->setFramePosition(outer_.topLeft());
+  } else {
+    move(outer_.topLeft());
+  }
+}
+
+void TfMain::FollowFrame() {
+  if (frame_settled_ || !shown_ ||
+      (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    return;
+  }
+  if (FrameMargins() != applied_frame_) ApplyOuter(outer_);
+}
+
+void TfMain::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FollowFrame();
 }
 
 // --- window values for the settings ---
@@ -792,24 +885,25 @@ int TfMain::WindowStateValue() const {
 void TfMain::SetWindowStateValue(int value) {
   Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   if (value == 1) states |= Qt::WindowMinimized;
-  if (value == 2) states |= Qt::WindowMaximized;
+  if (value == 2) {
+    states |= Qt::WindowMaximized;
+    // While the window manager maximises a new window it may report it as
+    // normal for a moment; sizing it for its frame then would end the
+    // maximised state. It keeps the bounds as applied.
+    frame_settled_ = true;
+  }
   setWindowState(states);
 }
 
-void TfMain::SetOuterLeft(int left) {
-  move(left, frameGeometry().top());
-}
-
-void TfMain::SetOuterTop(int top) {
-  move(frameGeometry().left(), top);
+QRect TfMain::SetOuterBounds(const QRect& outer) {
+  ApplyOuter(outer);
+  return outer_;
 }
 
 void TfMain::SetOuterWidth(int width) {
-  resize(width - (frameGeometry().width() - this->width()), height());
-}
-
-void TfMain::SetOuterHeight(int height) {
-  resize(width(), height - (frameGeometry().height() - this->height()));
+  QRect outer = OuterBounds();
+  outer.setWidth(width);
+  ApplyOuter(outer);
 }
 
 void TfMain::SetTreeWidth(int width) {
@@ -879,14 +973,14 @@ bool TfMain::IsTicked(Kind kind, int slot) {
   return Box(kind, slot)->isChecked();
 }
 bool TfMain::IsSlotEnabled(Kind kind, int slot) {
-  return Box(kind, slot)->isEnabled();
+  return ControlEnabled(Box(kind, slot));
 }
 std::string TfMain::Label(Kind kind, int slot) {
   return Box(kind, slot)->text().toStdString();
 }
 
 void TfMain::SetSlotEnabled(Kind kind, int slot, bool enabled) {
-  Box(kind, slot)->setEnabled(enabled);
+  SetControlEnabled(Box(kind, slot), enabled);
 }
 
 void TfMain::SetTicked(Kind kind, int slot, bool ticked) {
@@ -919,10 +1013,12 @@ void TfMain::slog(const std::string& text, int panel) {
   QLabel* label = panels_[panel];
   label->setText(shown);
   const int width = StatusBar_->fontMetrics().horizontalAdvance(shown + QLatin1Char('a'));
+  auto* panels = static_cast<StatusPanels*>(label->parentWidget());
   if (panel == 0) {
-    static_cast<StatusPanels*>(label->parentWidget())->SetFirstWidth(width);
+    panels->SetFirstWidth(width);
   } else {
     StatusBar_->setToolTip(QString::fromStdString(text));
+    panels->Arrange();
   }
   StatusBar_->repaint();
 }
@@ -952,11 +1048,11 @@ QPushButton* TfMain::ButtonOf(Button button) const {
 }
 
 void TfMain::SetButtonEnabled(Button button, bool enabled) {
-  ButtonOf(button)->setEnabled(enabled);
+  SetControlEnabled(ButtonOf(button), enabled);
 }
 
 bool TfMain::IsButtonEnabled(Button button) {
-  return ButtonOf(button)->isEnabled();
+  return ControlEnabled(ButtonOf(button));
 }
 
 void TfMain::ShowPage(Page page) {
@@ -994,7 +1090,6 @@ void TfMain::SetXplTree(const vantrel::XplTree& tree) {
     for (const std::string& child : node.children) {
       item->addChild(new QTreeWidgetItem(QStringList{QString::fromStdString(child)}));
     }
-    tvXPL_->addTopLevelItem(item);
+    tvXPL_->addTopLevelItem(item);  // collapsed, as added
   }
-  tvXPL_->expandAll();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -63,10 +64,11 @@ class TfMain : public QMainWindow, public vantrel::Host {
   // Window values kept in the settings file.
   int WindowStateValue() const;  // 0 normal, 1 minimised, 2 maximised
   void SetWindowStateValue(int value);
-  void SetOuterLeft(int left);
-  void SetOuterTop(int top);
+  // The outer bounds, frame included, as the settings keep them. Setting
+  // them returns them as applied: at least the minimum size.
+  QRect OuterBounds() const;
+  QRect SetOuterBounds(const QRect& outer);
   void SetOuterWidth(int width);
-  void SetOuterHeight(int height);
   int TreeWidth() const { return tree_width_; }
   void SetTreeWidth(int width);
 
@@ -115,6 +117,7 @@ class TfMain : public QMainWindow, public vantrel::Host {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -141,7 +144,15 @@ class TfMain : public QMainWindow, public vantrel::Host {
   // it is shown in the error box.
   void RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&));
   void ShowError(const std::string& message);
+  void SetControlEnabled(QWidget* control, bool enabled);
+  bool ControlEnabled(const QWidget* control) const;
+  // Shows the controls in busy_blocked_ disabled while busy_, else as the
+  // rules and operations left them.
+  void ShowBusy();
   void UpdateMinimumSize();
+  QMargins FrameMargins() const;
+  void ApplyOuter(const QRect& outer);
+  void FollowFrame();
   void ApplyTreeWidth();
   QCheckBox* Box(vantrel::Kind kind, int slot) const;
   QPushButton* ButtonOf(vantrel::Button button) const;
@@ -153,8 +164,15 @@ class TfMain : public QMainWindow, public vantrel::Host {
   bool close_pending_ = false;
   bool saved_ = false;
   QString open_at_start_;
+  std::vector<QWidget*> busy_blocked_;
   int log_line_count_ = 0;
   int tree_width_ = 96;
+
+  // The outer bounds last applied and the frame they were applied with;
+  // settled once they were applied with a real frame.
+  QRect outer_;
+  QMargins applied_frame_;
+  bool frame_settled_ = false;
 
   // The file names the dialogs hold between uses.
   QString evo_dialog_file_;

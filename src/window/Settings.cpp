@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdint>
@@ -102,6 +104,32 @@ QString ToPath(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// A window whose top edge, where the title bar hangs, lies on no screen (a
+// monitor unplugged since the settings were saved) goes onto the screen
+// nearest to it, as far inside as its size allows.
+QRect OntoAScreen(const QRect& outer) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const QRect top_edge(outer.topLeft(), QSize(outer.width(), 1));
+  for (const QScreen* screen : screens) {
+    if (screen->geometry().intersects(top_edge)) return outer;
+  }
+  if (screens.isEmpty()) return outer;
+  auto distance = [&outer](const QRect& area) {
+    const qint64 dx = qMax(0, qMax(area.left() - outer.right(), outer.left() - area.right()));
+    const qint64 dy = qMax(0, qMax(area.top() - outer.bottom(), outer.top() - area.bottom()));
+    return dx * dx + dy * dy;
+  };
+  const QScreen* nearest = screens.first();
+  for (const QScreen* screen : screens) {
+    if (distance(screen->geometry()) < distance(nearest->geometry())) nearest = screen;
+  }
+  const QRect area = nearest->availableGeometry();
+  QRect onto = outer;
+  onto.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() + 1 - outer.width())));
+  onto.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() + 1 - outer.height())));
+  return onto;
+}
+
 }  // namespace
 
 QString SettingsFilePath() {
@@ -114,10 +142,26 @@ void RegRead(TfMain& window, vantrel::AppState& state, const QString& path) {
   if (!QFileInfo::exists(path)) return;  // first start: the defaults stay
   const QSettings settings(path, QSettings::IniFormat);
 
-  if (auto v = ReadInteger(settings, s::kWidth)) window.SetOuterWidth(*v);
-  if (auto v = ReadInteger(settings, s::kHeight)) window.SetOuterHeight(*v);
-  if (auto v = ReadInteger(settings, s::kTop)) window.SetOuterTop(*v);
-  if (auto v = ReadInteger(settings, s::kLeft)) window.SetOuterLeft(*v);
+  // Each value is applied at once; the bounds are kept here, as the window
+  // system may report a new size or position only later.
+  QRect outer = window.OuterBounds();
+  if (auto v = ReadInteger(settings, s::kWidth)) {
+    outer.setWidth(*v);
+    outer = window.SetOuterBounds(outer);
+  }
+  if (auto v = ReadInteger(settings, s::kHeight)) {
+    outer.setHeight(*v);
+    outer = window.SetOuterBounds(outer);
+  }
+  if (auto v = ReadInteger(settings, s::kTop)) {
+    outer.moveTop(*v);
+    outer = window.SetOuterBounds(outer);
+  }
+  if (auto v = ReadInteger(settings, s::kLeft)) {
+    outer.moveLeft(*v);
+    outer = window.SetOuterBounds(outer);
+  }
+  if (const QRect onto = OntoAScreen(outer); onto != outer) window.SetOuterBounds(onto);
   // A state other than minimised or maximised counts as normal.
   if (auto v = ReadInteger(settings, s::kWindowState)) window.SetWindowStateValue(*v);
   if (auto v = ReadInteger(settings, s::kTreeWidth)) window.SetTreeWidth(*v);
@@ -140,7 +184,7 @@ void RegWrite(TfMain& window, const vantrel::AppState& state, const QString& pat
   const int window_state = window.WindowStateValue();
   put(s::kWindowState, window_state);
   if (window_state != 2) {
-    const QRect bounds = window.frameGeometry();
+    const QRect bounds = window.OuterBounds();
     put(s::kTop, bounds.top());
     put(s::kLeft, bounds.left());
     put(s::kWidth, bounds.width());

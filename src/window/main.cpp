@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/AppState.h"
 #include "window/Logo.h"
@@ -24,6 +26,81 @@ bool AsksForInformation(int argc, char** argv) {
   return false;
 }
 
+constexpr char kNoWindow[] =
+    "vantrel: %s.\n"
+    "Use vantrel-cli to read, demux and rebuild EVO files without a window.\n";
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The window system that Qt would open, as named by -platform or
+// QT_QPA_PLATFORM; empty when neither names one.
+std::string PlatformName(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+      return argv[i + 1];
+    }
+  }
+  const char* value = std::getenv("QT_QPA_PLATFORM");
+  return value != nullptr ? value : "";
+}
+
+// Why no window can be opened, or empty when one can. Qt ends the program
+// with an abort when its window system cannot be reached; the user is told
+// why instead. A platform named explicitly (offscreen, vnc, ...) is taken as
+// usable unless it is X11 or Wayland without its display.
+std::string NoDisplayReason(int argc, char** argv) {
+  const std::string names = PlatformName(argc, argv);
+  if (names.empty()) {
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return "";
+    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  // A list such as "wayland;xcb" is tried in order; options follow a colon.
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(start, end - start);
+    const std::string plugin = name.substr(0, name.find(':'));
+    if (plugin == "xcb") {
+      if (IsSet("DISPLAY")) return "";
+    } else if (plugin.rfind("wayland", 0) == 0) {
+      if (IsSet("WAYLAND_DISPLAY")) return "";
+    } else if (!plugin.empty()) {
+      return "";
+    }
+    start = end + 1;
+  }
+  return "no display for the window system \"" + names + "\"";
+}
+
+// While the application is set up, a fatal error of Qt means that the window
+// system could not be opened (a display that is gone, a plugin that cannot
+// load): it ends the program with a message and status 1, not an abort. A
+// warning before it says what went wrong, best one that names the display.
+bool g_starting = false;
+QString g_reason;
+QtMessageHandler g_qt_handler = nullptr;
+
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (g_starting && type == QtFatalMsg) {
+    const QString reason =
+        !g_reason.isEmpty() ? g_reason : text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    std::fprintf(stderr, kNoWindow,
+                 qPrintable(QStringLiteral("cannot open the window (%1)").arg(reason)));
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (g_starting && type == QtWarningMsg &&
+      (g_reason.isEmpty() ||
+       (text.contains(QLatin1String("display")) && !g_reason.contains(QLatin1String("display"))))) {
+    g_reason = text;
+  }
+  if (g_qt_handler) g_qt_handler(type, context, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +110,14 @@ int main(int argc, char** argv) {
   if (AsksForInformation(argc, argv)) {
     app = std::make_unique<QCoreApplication>(argc, argv);
   } else {
+    if (const std::string reason = NoDisplayReason(argc, argv); !reason.empty()) {
+      std::fprintf(stderr, kNoWindow, reason.c_str());
+      return 1;
+    }
+    g_qt_handler = qInstallMessageHandler(StartupMessages);
+    g_starting = true;
     app = std::make_unique<QApplication>(argc, argv);
+    g_starting = false;
   }
 
   QCommandLineParser parser;
@@ -56,7 +140,6 @@ int main(int argc, char** argv) {
                      "dropped on the window."),
       QStringLiteral("[FILE]"));
   parser.process(*app);
-  QApplication::setApplicationDisplayName(QStringLiteral("HD DVD Vantrel"));
   QApplication::setWindowIcon(QIcon(vantrel::ProgramIcon(64)));
 
   vantrel::AppState state;

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "WindowFixture.h"
@@ -82,7 +83,7 @@ TEST_F(LongSourceTest, CancelDuringReadEvoAsksNothing) {
     Click(Find("bCancel"));
   });
   Click(Find("bCheck"));
-  EXPECT_EQ(during, "01001");
+  EXPECT_EQ(during, "00001");
   EXPECT_EQ(questions, 0);
   EXPECT_TRUE(state->CancelRequested);
   EXPECT_TRUE(errors.isEmpty());
@@ -109,7 +110,7 @@ TEST_F(LongSourceTest, CancelDuringDemuxAsksFirst) {
       Click(Find("bCancel"));
     });
     Click(Find("bDemux"));
-    EXPECT_EQ(during, "11001");
+    EXPECT_EQ(during, "00001");
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(Buttons(), "11110");
@@ -127,9 +128,9 @@ TEST_F(LongSourceTest, NothingElseStartsDuringAnOperation) {
   bool checked = false;
   AtFirstHandBack([&] {
     const std::string during = Buttons();
-    EXPECT_EQ(during, "11001");
+    EXPECT_EQ(during, "00001");
     const QStringList log = window->LogLines();
-    // Read EVO and Read XPL stay enabled but do nothing.
+    // Read EVO and Read XPL are shown disabled and do nothing.
     Click(Find("bCheck"));
     Click(Find("bReadXPL"));
     // Browsing and dropping change nothing.
@@ -159,6 +160,82 @@ TEST_F(LongSourceTest, NothingElseStartsDuringAnOperation) {
   Click(BoxNamed("cbAudio00"));
   EXPECT_FALSE(BoxNamed("cbAudio00")->isChecked());
   EXPECT_EQ(Buttons(), "11000");
+}
+
+// While a pass runs, what would ignore a click is shown disabled: the buttons
+// that start an operation, browsing and the stream boxes; Cancel, Clear, the
+// pages and the options stay usable. At the end each control shows the state
+// that the operation left, also after a cancel or an error.
+TEST_F(LongSourceTest, ControlsThatIgnoreClicksAreShownDisabledDuringAPass) {
+  const struct {
+    const char* name;
+    const char* button;
+    bool cancel;
+    bool follow_on_gone;  // the follow-on file is removed during the pass
+    const char* after;    // Buttons() at the end
+  } cases[] = {
+      {"Read EVO", "bCheck", false, false, "11110"},
+      {"Demux", "bDemux", false, false, "11110"},
+      {"Rebuild", "bRebuild", false, false, "11110"},
+      {"Demux cancelled", "bDemux", true, false, "11110"},
+      // Read EVO disabled itself at its start and stays so after an error.
+      {"Read EVO failing on the follow-on file", "bCheck", false, true, "01000"},
+  };
+  const std::string follow_on = disc.Path() + "/HVDVD_TS/FEATURE_2.EVO";
+  auto stream_boxes = [this] {
+    std::vector<QCheckBox*> boxes;
+    for (const char* name : {"tsVideo", "tsAudio", "tsSubpicture"}) {
+      for (QCheckBox* box : Find(QString::fromLatin1(name))->findChildren<QCheckBox*>()) {
+        boxes.push_back(box);
+      }
+    }
+    return boxes;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    state = std::make_unique<AppState>();
+    errors.clear();
+    fs::remove(follow_on);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ReadSource();
+    if (c.follow_on_gone) fs::copy_file(source, follow_on);
+    answer_yes = c.cancel;
+
+    bool checked = false;
+    AtFirstHandBack([&] {
+      EXPECT_EQ(Buttons(), "00001");
+      EXPECT_FALSE(Find("bbEVO")->isEnabled());
+      EXPECT_FALSE(Find("bbXPL")->isEnabled());
+      for (QCheckBox* box : stream_boxes()) {
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+      }
+      for (const char* name : {"bClear", "PageControl", "cbDetails", "eWorkdir", "eSubExt"}) {
+        EXPECT_TRUE(Find(QString::fromLatin1(name))->isEnabled()) << name;
+      }
+      if (c.cancel) Click(Find("bCancel"));
+      if (c.follow_on_gone) fs::remove(follow_on);
+      checked = true;
+    });
+    Click(Find(QString::fromLatin1(c.button)));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(errors.size(), c.follow_on_gone ? 1 : 0);
+    EXPECT_EQ(Buttons(), c.after);
+    EXPECT_TRUE(Find("bbEVO")->isEnabled());
+    EXPECT_TRUE(Find("bbXPL")->isEnabled());
+    for (QCheckBox* box : stream_boxes()) {
+      const QString name = box->objectName();
+      const Kind kind = name.startsWith(QLatin1String("cbVideo"))   ? Kind::Video
+                        : name.startsWith(QLatin1String("cbAudio")) ? Kind::Audio
+                                                                    : Kind::Subpicture;
+      const int slot = name.right(name.startsWith(QLatin1String("cbVideo")) ? 1 : 2).toInt();
+      EXPECT_EQ(box->isEnabled(), window->IsSlotEnabled(kind, slot)) << name.toStdString();
+    }
+    if (!c.follow_on_gone) {
+      EXPECT_TRUE(BoxNamed("cbAudio00")->isEnabled());
+    }
+  }
 }
 
 TEST_F(LongSourceTest, ClosingDuringAPassStopsItFirst) {
@@ -204,7 +281,7 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
   watch();
   Click(Find("bCheck"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-  EXPECT_EQ(during, "01001");
+  EXPECT_EQ(during, "00001");
   EXPECT_EQ(Buttons(), "11110");
   EXPECT_TRUE(w.LogLines().contains("Done."));
   // Video 0, audio 0 to 3 and subpictures 0 and 1 are found, ticked and
@@ -246,7 +323,7 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
   watch();
   Click(Find("bDemux"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-  EXPECT_EQ(during, "11001");
+  EXPECT_EQ(during, "00001");
   EXPECT_EQ(Buttons(), "11110");
   EXPECT_EQ(qobject_cast<QTabWidget*>(Find("PageControl"))->currentIndex(), 0);
   std::vector<std::string> names;
@@ -263,13 +340,24 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
   watch();
   Click(Find("bRebuild"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-  EXPECT_EQ(during, "11001");
+  EXPECT_EQ(during, "00001");
   EXPECT_EQ(Buttons(), "11110");
 
+  // Dropped again, the source names its own title in the playlist.
+  DropFile(feature);
   Click(Find("bReadXPL"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(qobject_cast<QTabWidget*>(Find("PageControl"))->currentIndex(), 4);
   EXPECT_TRUE(Find("bReadXPL")->isEnabled());
+  // The tree's nodes come collapsed.
+  auto* tree = qobject_cast<QTreeWidget*>(Find("tvXPL"));
+  int with_children = 0;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* node = tree->topLevelItem(i);
+    with_children += node->childCount() > 0;
+    EXPECT_FALSE(node->isExpanded()) << node->text(0).toStdString();
+  }
+  EXPECT_GE(with_children, 3);
 }
 
 }  // namespace

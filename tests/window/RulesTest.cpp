@@ -11,8 +11,10 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "WindowFixture.h"
+#include "engine/Scanner.h"
 #include "host/Host.h"
 
 namespace vantrel::window_test {
@@ -51,11 +53,15 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
   EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");  // kept from before
   EXPECT_EQ(Buttons(), "11000");
 
-  // Any other extension changes nothing; a remote URL before a local file is
-  // passed over.
+  // Any other file changes nothing but is answered with a message; a remote
+  // URL before a local file is passed over.
   DropFile(disc.Path() + "/notes.txt");
+  EXPECT_EQ(errors, QStringList{QString::fromStdString(
+                        "Cannot open file \"" + disc.Path() +
+                        "/notes.txt\". Not an EVO or VOB source or an XPL playlist.")});
   DropUrls({QUrl(QStringLiteral("https://example.invalid/a.EVO"))});
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), vob);
+  EXPECT_EQ(errors.size(), 1);
 
   // A playlist in ADV_OBJ points the source folder at HVDVD_TS beside it; it
   // may be dropped on a text box too.
@@ -77,7 +83,7 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
 TEST_F(RulesTest, DropKeepsTheSelectionAndBrowsingResetsIt) {
   TfMain& w = Start();
   fixture::TempDir disc;
-  disc.Write("HVDVD_TS/FEATURE_9.EVO", std::vector<uint8_t>{0});
+  const std::string other = disc.Write("HVDVD_TS/FEATURE_9.EVO", std::vector<uint8_t>{0});
   DropFile(disc.Path() + "/HVDVD_TS/FEATURE_1.EVO");
   w.SetSlotEnabled(Kind::Audio, 3, true);
   w.ShowPage(Page::Audio);
@@ -88,19 +94,19 @@ TEST_F(RulesTest, DropKeepsTheSelectionAndBrowsingResetsIt) {
   EXPECT_TRUE(BoxNamed("cbAudio03")->isChecked());
   EXPECT_EQ(Buttons(), "11110");
 
-  // Cancelled before any file was ever confirmed: no source at all.
-  Find("bCancel")->setFocus();
+  // A source chosen in the dialog resets the selection.
+  dialog = [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(other));
+    return true;
+  };
   Click(Find("bbEVO"));
   EXPECT_EQ(dialog_folders, QStringList{QString::fromStdString(disc.Path() + "/HVDVD_TS")});
-  EXPECT_EQ(Text(Find("eEVOfile")), QString());
-  EXPECT_EQ(state->SourceName, "");
-  EXPECT_EQ(state->OutputBaseName, "");
-  EXPECT_EQ(state->SourceDir, "");
+  EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), other);
+  EXPECT_EQ(state->SourceName, "FEATURE_9.EVO");
   EXPECT_FALSE(BoxNamed("cbAudio03")->isChecked());
   EXPECT_FALSE(BoxNamed("cbAudio03")->isEnabled());
   EXPECT_EQ(BoxNamed("cbAudio03")->text(), QStringLiteral("No audio stream"));
-  // Without a source the selection rule leaves Rebuild as it was.
-  EXPECT_EQ(Buttons(), "01010");
+  EXPECT_EQ(Buttons(), "11000");
 }
 
 TEST_F(RulesTest, BrowsingKeepsTheLastConfirmedFile) {
@@ -129,16 +135,93 @@ TEST_F(RulesTest, BrowsingKeepsTheLastConfirmedFile) {
   EXPECT_EQ(Buttons(), "11000");
   EXPECT_EQ(QApplication::focusWidget(), Find("bCheck"));  // Enter starts Read EVO
 
-  // A cancelled dialog gives back the path of its last confirmed use.
-  dialog = [](QFileDialog&) { return false; };
-  Click(Find("bbEVO"));
-  EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), feature);
-  // The playlist dialog was last given the bare name by the source rule.
+  // The playlist dialog opens on the playlist beside the source.
+  QString selected;
+  dialog = [&](QFileDialog& d) {
+    selected = d.selectedFiles().value(0);
+    return false;
+  };
   Click(Find("bbXPL"));
-  EXPECT_EQ(Text(Find("eXPLfile")), QStringLiteral("VPLST000.XPL"));
-  EXPECT_EQ(state->PlaylistDir, "");
-  EXPECT_EQ(Buttons(), "11000");
+  EXPECT_EQ(selected.toStdString(), disc.Path() + "/DISC/ADV_OBJ/VPLST000.XPL");
   (void)w;
+}
+
+// A cancelled dialog changes nothing: not the paths, the names, the
+// selection, the buttons or the focus.
+TEST_F(RulesTest, ACancelledDialogChangesNothing) {
+  fixture::TempDir disc;
+  const std::string feature =
+      disc.Write("DISC/HVDVD_TS/FEATURE_1.EVO", std::vector<uint8_t>(2048, 0));
+  const std::string playlist = disc.Write("DISC/ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
+  const struct {
+    const char* name;
+    std::function<void()> before;  // how the window got its paths
+  } cases[] = {
+      {"nothing chosen", [] {}},
+      {"a source dropped", [&] { DropFile(feature); }},
+      {"a playlist dropped", [&] { DropFile(playlist); }},
+      {"both chosen in the dialogs",
+       [&] {
+         dialog = [&](QFileDialog& d) {
+           d.selectFile(QString::fromStdString(playlist));
+           return true;
+         };
+         Click(Find("bbXPL"));
+         dialog = [&](QFileDialog& d) {
+           d.selectFile(QString::fromStdString(feature));
+           return true;
+         };
+         Click(Find("bbEVO"));
+         dialog = [&](QFileDialog& d) {
+           d.selectFile(QString::fromStdString(playlist));
+           return true;
+         };
+         Click(Find("bbXPL"));
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const char* browse : {"bbEVO", "bbXPL"}) {
+      SCOPED_TRACE(std::string(c.name) + ", then " + browse + " cancelled");
+      window.reset();
+      state = std::make_unique<AppState>();
+      TfMain& w = Start();
+      c.before();
+      w.SetSlotEnabled(Kind::Audio, 1, true);
+      Tick(w, Kind::Audio, 1, true);
+      Find("bClear")->setFocus();
+      const auto names = [this] {
+        return std::vector<std::string>{state->SourceDir, state->SourceName, state->OutputBaseName,
+                                        state->PlaylistDir, state->PlaylistName};
+      };
+      const auto before = names();
+      const QString source = Text(Find("eEVOfile"));
+      const QString xpl = Text(Find("eXPLfile"));
+      const std::string buttons = Buttons();
+
+      dialog = [](QFileDialog&) { return false; };
+      Click(Find(QString::fromLatin1(browse)));
+      EXPECT_EQ(Text(Find("eEVOfile")), source);
+      EXPECT_EQ(Text(Find("eXPLfile")), xpl);
+      EXPECT_EQ(names(), before);
+      EXPECT_EQ(Buttons(), buttons);
+      EXPECT_TRUE(w.IsTicked(Kind::Audio, 1));
+      EXPECT_TRUE(w.IsSlotEnabled(Kind::Audio, 1));
+      EXPECT_EQ(QApplication::focusWidget(), Find("bClear"));
+    }
+  }
+}
+
+// With no folder remembered, the dialogs open in the home folder.
+TEST_F(RulesTest, FirstDialogsOpenInTheHomeFolder) {
+  Start();
+  QStringList shown;
+  dialog = [&](QFileDialog& d) {
+    shown << d.directoryUrl().toLocalFile();
+    return false;
+  };
+  Click(Find("bbEVO"));
+  Click(Find("bbXPL"));
+  EXPECT_EQ(shown, (QStringList{QDir::homePath(), QDir::homePath()}));
 }
 
 TEST_F(RulesTest, SelectionRuleOnRealClicks) {
@@ -208,6 +291,38 @@ TEST_F(RulesTest, LogAndStatusBar) {
   EXPECT_EQ(panel0->text(), QStringLiteral(" Reading FEATURE_1.EVO"));
   w.log("Done.");
   EXPECT_EQ(w.LogLines(), QStringList{"Done."});
+}
+
+// At the default size, with whatever font the desktop has, panel 1 shows
+// the whole progress text up to the remaining time; panel 0 gives up room
+// when both do not fit.
+TEST_F(RulesTest, RemainingTimeIsReadableAtTheDefaultSize) {
+  TfMain& w = Start();
+  ASSERT_EQ(w.frameGeometry().size(), QSize(370, 380));
+  auto* bar = qobject_cast<QStatusBar*>(Find("StatusBar"));
+  auto* panel0 = qobject_cast<QLabel*>(Find("StatusPanel0"));
+  auto* panel1 = qobject_cast<QLabel*>(Find("StatusPanel1"));
+  constexpr int64_t kMebibyte = 1024 * 1024;
+  const std::string progress[] = {ProgressText(4 * kMebibyte, 12 * kMebibyte, 0.5),
+                                  ProgressText(1234 * kMebibyte, 4104 * kMebibyte, 600)};
+  for (const char* state : {"Reading FEATURE_1.EVO ", "Demuxing FEATURE_1.EVO",
+                            "Rebuilding FEATURE_1.EVO", "Continue on FEATURE_2.EVO"}) {
+    for (const std::string& text : progress) {
+      SCOPED_TRACE(std::string(state) + " | " + text);
+      w.slog(state, 0);
+      w.slog(text, 1);
+      QCoreApplication::processEvents();
+      const int needed = panel1->fontMetrics().horizontalAdvance(panel1->text());
+      EXPECT_GE(panel1->contentsRect().width(), needed);
+      EXPECT_LE(panel1->mapTo(bar, QPoint(panel1->width(), 0)).x(), bar->width());
+      EXPECT_GE(panel0->width(), 30);
+      EXPECT_EQ(panel0->text().toStdString(), " " + std::string(state));
+    }
+  }
+  // Once both fit, panel 0 is as wide as its text again.
+  w.slog("Ready", 0);
+  w.slog("", 1);
+  EXPECT_EQ(panel0->width(), bar->fontMetrics().horizontalAdvance(QStringLiteral(" Readya")));
 }
 
 TEST_F(RulesTest, ErrorBoxOnAMissingSource) {
@@ -285,6 +400,34 @@ TEST_F(RulesTest, FileFromTheCommandLine) {
   EXPECT_EQ(state->SourceDir, disc.Path() + "/HVDVD_TS/");
   EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");
   EXPECT_EQ(Buttons(), "11000");
+}
+
+// A file that the window cannot take, named on the command line or dropped,
+// is answered with a message naming it; nothing else changes.
+TEST_F(RulesTest, AFileTheWindowCannotTakeGetsAMessage) {
+  fixture::TempDir disc;
+  const std::string folder = disc.Path() + "/HVDVD_TS";
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {disc.Path() + "/notes.txt", disc.Path() + "/movie.mpg",
+                                  disc.Path() + "/FEATURE_1", folder}) {
+    const QStringList message{QString::fromStdString(
+        "Cannot open file \"" + path + "\". Not an EVO or VOB source or an XPL playlist.")};
+    for (const bool dropped : {false, true}) {
+      SCOPED_TRACE(path + (dropped ? " dropped" : " on the command line"));
+      window.reset();
+      state = std::make_unique<AppState>();
+      errors.clear();
+      Create();
+      if (!dropped) window->OpenAtStart(QString::fromStdString(path));
+      Start();
+      if (dropped) DropFile(path);
+      EXPECT_EQ(errors, message);
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(window->SourcePath(), "");
+      EXPECT_EQ(window->PlaylistPath(), "");
+      EXPECT_EQ(Buttons(), "00000");
+    }
+  }
 }
 
 // The program itself: --read presses Read EVO, --screenshot saves the window

@@ -71,8 +71,8 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
   EXPECT_EQ(Buttons(), "00000");
   Click(Find("bbEVO"));
   EXPECT_EQ(dialog_folders, QStringList{QString::fromStdString(disc + "/HVDVD_TS")});
-  // Cancelled before any file was confirmed in it: no source, no folder.
-  EXPECT_EQ(state->SourceDir, "");
+  // Cancelled: the remembered folder stays.
+  EXPECT_EQ(state->SourceDir, disc + "/HVDVD_TS/");
 
   // A second close writes every value again, from the window as it is now.
   BoxNamed("cbDetails")->setChecked(false);
@@ -87,7 +87,7 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
   EXPECT_EQ(stored["Workdir"], "/elsewhere");
   EXPECT_EQ(stored["Width"], "450");
   EXPECT_EQ(stored["TreeWidth"], "200");
-  EXPECT_EQ(stored["EVOdir"], "");
+  EXPECT_EQ(stored["EVOdir"].toStdString(), disc + "/HVDVD_TS/");
   EXPECT_EQ(stored["XPLdir"].toStdString(), disc + "/ADV_OBJ/");
 }
 
