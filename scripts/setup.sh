@@ -7,7 +7,7 @@ VANTREL_PACKAGES=(
   build-essential cmake g++ clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  ffmpeg xvfb xauth
+  ffmpeg xvfb xauth openbox x11-utils
   libpugixml-dev mkvtoolnix help2man lintian dpkg-dev fakeroot
 )
 
