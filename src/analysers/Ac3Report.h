@@ -24,13 +24,13 @@ inline constexpr std::array<int32_t, 19> kAc3BitRate = {
 struct Ac3Header {
   bool eac3 = false;
   uint32_t bsid = 0;
-  uint32_t bsmod = 0;        // AC-3
-  uint32_t acmod = 0;        // audio coding mode, both syntaxes
-  uint32_t lfeon = 0;        // E-AC-3
-  uint32_t frame_size = 0;   // E-AC-3: bytes, (frmsiz + 1) * 2
-  int32_t block_count = 0;   // E-AC-3: audio blocks per frame
-  int32_t sample_rate = 0;   // Hz; 0 for the reserved code
-  int32_t bit_rate = 0;      // bit/s; 0 where there is no nominal rate
+  uint32_t bsmod = 0;       // AC-3
+  uint32_t acmod = 0;       // audio coding mode, both syntaxes
+  uint32_t lfeon = 0;       // E-AC-3
+  uint32_t frame_size = 0;  // E-AC-3: bytes, (frmsiz + 1) * 2
+  int32_t block_count = 0;  // E-AC-3: audio blocks per frame
+  int32_t sample_rate = 0;  // Hz; 0 for the reserved code
+  int32_t bit_rate = 0;     // bit/s; 0 where there is no nominal rate
 
   // The fields by name:
   //   eac3 (bool), bsid, acmod (integers), mode (text, "3/2"),

@@ -67,14 +67,13 @@ constexpr std::array<Named, 16> kDtsSampleRate = {{
 
 // transmission bit rate RATE, named in kbit/s and valued in bit/s, ETSI TS 102 114
 constexpr std::array<Named, 32> kDtsBitRate = {{
-    {"32", 32000},       {"56", 56000},        {"64", 64000},       {"96", 96000},
-    {"112", 112000},     {"128", 128000},      {"192", 192000},     {"224", 224000},
-    {"256", 256000},     {"320", 320000},      {"384", 384000},     {"448", 448000},
-    {"512", 512000},     {"576", 576000},      {"640", 640000},     {"768", 768000},
-    {"960", 960000},     {"1024", 1024000},    {"1152", 1152000},   {"1280", 1280000},
-    {"1344", 1344000},   {"1408", 1408000},    {"1411,2", 1411200}, {"1472", 1472000},
-    {"1536", 1536000},   {"1920", 1920000},    {"2048", 2048000},   {"3072", 3072000},
-    {"3840", 3840000},   {"open", 0},          {"Variable", 0},     {"Loss-less", 0},
+    {"32", 32000},     {"56", 56000},     {"64", 64000},       {"96", 96000},     {"112", 112000},
+    {"128", 128000},   {"192", 192000},   {"224", 224000},     {"256", 256000},   {"320", 320000},
+    {"384", 384000},   {"448", 448000},   {"512", 512000},     {"576", 576000},   {"640", 640000},
+    {"768", 768000},   {"960", 960000},   {"1024", 1024000},   {"1152", 1152000}, {"1280", 1280000},
+    {"1344", 1344000}, {"1408", 1408000}, {"1411,2", 1411200}, {"1472", 1472000}, {"1536", 1536000},
+    {"1920", 1920000}, {"2048", 2048000}, {"3072", 3072000},   {"3840", 3840000}, {"open", 0},
+    {"Variable", 0},   {"Loss-less", 0},
 }};
 
 // low frequency effects flag LFF, ETSI TS 102 114
@@ -89,14 +88,14 @@ const char* ChannelName(uint32_t amode) {
 DtsCoreHeader ReadCoreHeader(BitReader& reader) {
   DtsCoreHeader h;
   reader.LoadWindow();
-  reader.SkipBits(1);                 // FTYPE
-  h.short_count = reader.GetBits(5);  // SHORT
-  reader.SkipBits(1);                 // CPF
-  h.nblks = reader.GetBits(7);        // NBLKS
-  h.fsize = reader.GetBits(14);       // FSIZE
-  h.amode = reader.GetBits(6);        // AMODE
-  h.sfreq = reader.GetBits(4);        // SFREQ
-  h.rate = reader.GetBits(5);         // RATE
+  reader.SkipBits(1);                                       // FTYPE
+  h.short_count = reader.GetBits(5);                        // SHORT
+  reader.SkipBits(1);                                       // CPF
+  h.nblks = reader.GetBits(7);                              // NBLKS
+  h.fsize = reader.GetBits(14);                             // FSIZE
+  h.amode = reader.GetBits(6);                              // AMODE
+  h.sfreq = reader.GetBits(4);                              // SFREQ
+  h.rate = reader.GetBits(5);                               // RATE
   for (int flag = 0; flag < 5; ++flag) reader.SkipBits(1);  // fixed bit, DYNF, TIMEF, AUXF, HDCD
   reader.SkipBits(3);                                       // EXT_AUDIO_ID
   reader.SkipBits(1);                                       // EXT_AUDIO
@@ -181,7 +180,8 @@ FieldList DtsFacts::Fields() const {
   const DtsCoreHeader* first = FirstOf<DtsCoreHeader>(records);
   FieldList fields = first ? first->Fields() : FieldList{};
   int64_t core_headers = 0;
-  for (const DtsRecord& record : records) core_headers += std::holds_alternative<DtsCoreHeader>(record);
+  for (const DtsRecord& record : records)
+    core_headers += std::holds_alternative<DtsCoreHeader>(record);
   fields.push_back({"core_headers", core_headers});
   fields.push_back({"channel_extension", core_headers < static_cast<int64_t>(records.size())});
   return fields;

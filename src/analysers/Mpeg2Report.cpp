@@ -158,13 +158,15 @@ struct Mpeg2Lines {
     lines.push_back(std::string("   Frame rate = ") + kFrameRate[r.frame_rate_code & 0xF].name);
   }
   void operator()(const Mpeg2BitRate& r) {
-    lines.push_back("  Sequence header bitrate = " +
-                    std::to_string(r.bit_rate_value * kBitRateUnit) + " bps");
+    lines.push_back(
+        "  Sequence header bitrate = " + std::to_string(r.bit_rate_value * kBitRateUnit) + " bps");
   }
   void operator()(const Mpeg2IllegalPictureType& r) {
     lines.push_back("   illegal picture_coding_type = " + std::to_string(r.picture_coding_type));
   }
-  void operator()(const Mpeg2FirstPts& r) { lines.push_back("   First Video PTS = " + Hex8(r.pts)); }
+  void operator()(const Mpeg2FirstPts& r) {
+    lines.push_back("   First Video PTS = " + Hex8(r.pts));
+  }
   void operator()(const Mpeg2ProgressiveSequence& r) {
     lines.push_back("   Progressive Sequence = " + std::to_string(r.progressive_sequence));
   }

@@ -105,8 +105,8 @@ struct Vc1Scan {
 // Bytes 1, 5 and 6 of the sequence header (m = 5, 1, 0 after the decrement).
 void SequenceHeaderByte(Vc1Facts& facts, Vc1Scan& s, int m, uint8_t b) {
   if (m == 5) {
-    facts.records.push_back(Vc1ProfileLevel{uint32_t{b} >> 6, (uint32_t{b} >> 3) & 7,
-                                            (uint32_t{b} >> 1) & 3});
+    facts.records.push_back(
+        Vc1ProfileLevel{uint32_t{b} >> 6, (uint32_t{b} >> 3) & 7, (uint32_t{b} >> 1) & 3});
   } else if (m == 1) {
     // MAX_CODED_WIDTH and MAX_CODED_HEIGHT, in units of two pixels less one.
     facts.records.push_back(Vc1CodedSize{((s.r >> 12) & 0xFFF) * 2 + 2, (s.r & 0xFFF) * 2 + 2});
@@ -153,7 +153,8 @@ void TakeByte(Vc1Facts& facts, Vc1Scan& s, uint8_t b, uint64_t pts) {
     // first sequence header.
     if (--s.frame_header_left == 0 && s.time_stamp_left > 0) {
       if (s.time_stamp_left == 2) s.saved_pts = pts;
-      if (--s.time_stamp_left == 0) facts.records.push_back(Vc1FirstPts{std::min(s.saved_pts, pts)});
+      if (--s.time_stamp_left == 0)
+        facts.records.push_back(Vc1FirstPts{std::min(s.saved_pts, pts)});
     }
   } else if (s.r == kSequenceHeaderCode) {
     if (!s.done) {

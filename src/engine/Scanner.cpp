@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "analysers/Chunk.h"
 #include "analysers/Reports.h"
@@ -96,6 +97,12 @@ struct ScannerState {
     SkipBytesLeft = 0;
   }
 };
+
+// Keeps a slot's report in the state and hands it on to be formatted.
+template <typename Report, typename Facts>
+const Facts& Keep(std::optional<Report>& slot, Facts facts) {
+  return std::get<Facts>(slot.emplace(std::move(facts)));
+}
 
 // Adds one byte of a five-byte time stamp, by the countdown after its
 // decrement (4 for the first byte, 0 for the last). The marker bits are
@@ -548,11 +555,9 @@ void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
     host_.log("   First PTS = " + Hex8(s_.AudioPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.AudioPts);
     if (s_.Audio == AudioKind::Eac3) {
-      const Ac3Facts& report = std::get<Ac3Facts>(facts.Report.emplace(ParseAc3(chunk)));
-      LogLines(FormatAc3(report, s_.AudioSlot));
+      LogLines(FormatAc3(Keep(facts.Report, ParseAc3(chunk)), s_.AudioSlot));
     } else if (s_.Audio == AudioKind::Dts) {
-      const DtsFacts& report = std::get<DtsFacts>(facts.Report.emplace(ParseDts(chunk)));
-      LogLines(FormatDts(report));
+      LogLines(FormatDts(Keep(facts.Report, ParseDts(chunk))));
     }
   } else if (s_.State == ScanState::Video) {
     if (state_.VideoFacts[s_.VideoSlot]) return;
@@ -563,14 +568,13 @@ void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.VideoPts);
     switch (s_.Video) {
       case VideoKind::Vc1:
-        LogLines(FormatVc1(std::get<Vc1Facts>(facts.Report.emplace(ParseVc1(chunk, s_.VideoPts)))));
+        LogLines(FormatVc1(Keep(facts.Report, ParseVc1(chunk, s_.VideoPts))));
         break;
       case VideoKind::Mpeg2:
-        LogLines(
-            FormatMpeg2(std::get<Mpeg2Facts>(facts.Report.emplace(ParseMpeg2(chunk, s_.VideoPts)))));
+        LogLines(FormatMpeg2(Keep(facts.Report, ParseMpeg2(chunk, s_.VideoPts))));
         break;
       case VideoKind::H264:
-        LogLines(FormatH264(std::get<H264Facts>(facts.Report.emplace(ParseH264(chunk)))));
+        LogLines(FormatH264(Keep(facts.Report, ParseH264(chunk))));
         break;
     }
   }

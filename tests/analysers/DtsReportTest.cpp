@@ -129,7 +129,7 @@ TEST(DtsReport, LastByteOfTheChunkIsNeverExamined) {
   EXPECT_TRUE(DtsAt(f, 0x3000, 4).empty());
   // One more byte in the chunk: the header is read on past the chunk's end.
   EXPECT_EQ(DtsAt(f, start, 5), DtsLines("32", "16", "2012", "C + L + R + LR + SR", "48 kHz", "768",
-                                   "present (IF:128)"));
+                                         "present (IF:128)"));
 }
 
 TEST(DtsReport, SyncWordSplitAtChunkStartIsNotFound) {

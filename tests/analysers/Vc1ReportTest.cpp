@@ -206,7 +206,8 @@ TEST(Vc1Report, FieldBeyondTheChunkIsNotReported) {
   ReportFixture f;
   std::size_t start = f.Place(header);
   // Start code and bytes 1 to 4: the size lies in byte 5.
-  EXPECT_EQ(FormatVc1(ParseVc1(f.At(start, 4 + 4), 0)), Lines(kHeadLines.begin(), kHeadLines.begin() + 5));
+  EXPECT_EQ(FormatVc1(ParseVc1(f.At(start, 4 + 4), 0)),
+            Lines(kHeadLines.begin(), kHeadLines.begin() + 5));
 }
 
 }  // namespace
