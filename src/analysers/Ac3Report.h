@@ -32,6 +32,8 @@ struct Ac3Header {
   int32_t sample_rate = 0;  // Hz; 0 for the reserved code
   int32_t bit_rate = 0;     // bit/s; 0 where there is no nominal rate
 
+  bool operator==(const Ac3Header&) const = default;
+
   // The fields by name:
   //   eac3 (bool), bsid, acmod (integers), mode (text, "3/2"),
   //   sample_rate, bit_rate (integers, 0 when unknown);
@@ -44,6 +46,8 @@ struct Ac3Header {
 // header that lacks a rate re-arms the search, so a later frame may follow it.
 struct Ac3Facts {
   std::vector<Ac3Header> headers;  // in stream order; the last one is where the search stopped
+
+  bool operator==(const Ac3Facts&) const = default;
 
   // The fields of the last header (none when there is none).
   FieldList Fields() const;

@@ -20,6 +20,8 @@ struct DtsCoreHeader {
   uint32_t rate = 0;         // RATE: transmission bit rate
   uint32_t lff = 0;          // LFF: low frequency effects flag
 
+  bool operator==(const DtsCoreHeader&) const = default;
+
   // The fields by name:
   //   pcm_core_samples, pcm_sample_blocks, frame_size (bytes, FSIZE + 1),
   //   amode (integers), channel_arrangement (text), sfreq (integer),
@@ -31,7 +33,9 @@ struct DtsCoreHeader {
 };
 
 // A channel extension sync word (XChSYNC).
-struct DtsChannelExtension {};
+struct DtsChannelExtension {
+  bool operator==(const DtsChannelExtension&) const = default;
+};
 
 using DtsRecord = std::variant<DtsCoreHeader, DtsChannelExtension>;
 
@@ -39,6 +43,8 @@ using DtsRecord = std::variant<DtsCoreHeader, DtsChannelExtension>;
 // payload chunk, in stream order.
 struct DtsFacts {
   std::vector<DtsRecord> records;
+
+  bool operator==(const DtsFacts&) const = default;
 
   // The fields of the first core header, then core_headers (the number of
   // them, integer) and channel_extension (bool, whether one was seen).

@@ -13,11 +13,15 @@ namespace vantrel {
 // The access units before the first one of I slices only.
 struct H264FramesBeforeI {
   int32_t access_units = 0;
+
+  bool operator==(const H264FramesBeforeI&) const = default;
 };
 
 // profile_idc of a sequence parameter set.
 struct H264Profile {
   uint32_t profile_idc = 0;
+
+  bool operator==(const H264Profile&) const = default;
 };
 
 // level_idc of a sequence parameter set, with the constraint_set3_flag that
@@ -25,6 +29,8 @@ struct H264Profile {
 struct H264Level {
   uint32_t level_idc = 0;
   bool constraint_set3 = false;
+
+  bool operator==(const H264Level&) const = default;
 };
 
 using H264Record = std::variant<H264FramesBeforeI, H264Profile, H264Level>;
@@ -35,6 +41,8 @@ using H264Record = std::variant<H264FramesBeforeI, H264Profile, H264Level>;
 // end may lack its level).
 struct H264Facts {
   std::vector<H264Record> records;
+
+  bool operator==(const H264Facts&) const = default;
 
   // The first value of each, by name:
   //   frames_before_i_frame, profile_idc (integers), profile (text, "High"),

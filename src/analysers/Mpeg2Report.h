@@ -14,39 +14,53 @@ namespace vantrel {
 // before it.
 struct Mpeg2FirstSequenceHeader {
   int32_t pictures_before = 0;
+
+  bool operator==(const Mpeg2FirstSequenceHeader&) const = default;
 };
 
 // horizontal_size_value and vertical_size_value of a sequence header.
 struct Mpeg2Size {
   uint32_t width = 0;
   uint32_t height = 0;
+
+  bool operator==(const Mpeg2Size&) const = default;
 };
 
 // aspect_ratio_information and frame_rate_code of a sequence header.
 struct Mpeg2AspectAndFrameRate {
   uint32_t aspect_ratio_information = 0;
   uint32_t frame_rate_code = 0;
+
+  bool operator==(const Mpeg2AspectAndFrameRate&) const = default;
 };
 
 // bit_rate_value of a sequence header, in units of 400 bit/s.
 struct Mpeg2BitRate {
   uint32_t bit_rate_value = 0;
+
+  bool operator==(const Mpeg2BitRate&) const = default;
 };
 
 // A picture header whose picture_coding_type is not I, P or B.
 struct Mpeg2IllegalPictureType {
   uint32_t picture_coding_type = 0;
+
+  bool operator==(const Mpeg2IllegalPictureType&) const = default;
 };
 
 // The time stamp reported at the second picture after the first sequence header.
 struct Mpeg2FirstPts {
   uint32_t pts = 0;
+
+  bool operator==(const Mpeg2FirstPts&) const = default;
 };
 
 // progressive_sequence of the sequence extension; the sequence header fields
 // are reported until it is seen.
 struct Mpeg2ProgressiveSequence {
   uint32_t progressive_sequence = 0;
+
+  bool operator==(const Mpeg2ProgressiveSequence&) const = default;
 };
 
 using Mpeg2Record =
@@ -57,6 +71,8 @@ using Mpeg2Record =
 // stream order: each group of lines is one record.
 struct Mpeg2Facts {
   std::vector<Mpeg2Record> records;
+
+  bool operator==(const Mpeg2Facts&) const = default;
 
   // The first value of each, by name:
   //   frames_before_sequence_header, width, height,

@@ -28,41 +28,50 @@
 namespace vantrel::fuzz {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-struct Run {
-  Lines lines;
-  FieldList fields;
-};
-
+// Formats the facts twice, once from a copy, and checks the lines and the
+// field names.
 template <typename Facts, typename Format>
-Run Check(const Facts& facts, Format format) {
-  Run run{format(facts), facts.Fields()};
+void Check(const Facts& facts, Format format) {
+  const std::vector<std::string> lines = format(facts);
   const Facts copy = facts;
-  VANTREL_FUZZ_CHECK(format(facts) == run.lines);
-  VANTREL_FUZZ_CHECK(format(copy) == run.lines);
-  for (const std::string& line : run.lines) VANTREL_FUZZ_CHECK(line.rfind("  ", 0) == 0);
+  VANTREL_FUZZ_CHECK(copy == facts);
+  VANTREL_FUZZ_CHECK(format(copy) == lines);
+  for (const std::string& line : lines) VANTREL_FUZZ_CHECK(line.rfind("  ", 0) == 0);
   std::set<std::string> names;
-  for (const Field& field : run.fields) {
+  for (const Field& field : facts.Fields()) {
     VANTREL_FUZZ_CHECK(!field.name.empty());
     VANTREL_FUZZ_CHECK(names.insert(field.name).second);
   }
-  return run;
 }
 
-Run Report(const Chunk& chunk, uint8_t parameter) {
+// Parses the chunk with the report of this target, checks the facts and,
+// unless the report reads past the chunk, that the chunk's bytes alone, with
+// nothing after them, give the same facts.
+template <typename Parse, typename Format>
+void Exercise(const Chunk& chunk, Parse parse, Format format, bool reads_past_chunk) {
+  const auto facts = parse(chunk);
+  Check(facts, format);
+  if (reads_past_chunk) return;
+  const std::vector<uint8_t> alone(chunk.Bytes().begin(), chunk.Bytes().end());
+  VANTREL_FUZZ_CHECK(parse(ChunkIn(alone, 0, alone.size())) == facts);
+}
+
+void Report(const Chunk& chunk, uint8_t parameter) {
   [[maybe_unused]] const int slot = parameter & 15;
   [[maybe_unused]] const uint32_t pts = 0x01020304u * parameter;
 #if VANTREL_FUZZ_REPORT == 0
-  return Check(ParseAc3(chunk), [slot](const Ac3Facts& f) { return FormatAc3(f, slot); });
+  Exercise(
+      chunk, ParseAc3, [slot](const Ac3Facts& f) { return FormatAc3(f, slot); }, false);
 #elif VANTREL_FUZZ_REPORT == 1
-  return Check(ParseDts(chunk), FormatDts);
+  Exercise(chunk, ParseDts, FormatDts, true);
 #elif VANTREL_FUZZ_REPORT == 2
-  return Check(ParseVc1(chunk, pts), FormatVc1);
+  Exercise(
+      chunk, [pts](const Chunk& c) { return ParseVc1(c, pts); }, FormatVc1, false);
 #elif VANTREL_FUZZ_REPORT == 3
-  return Check(ParseMpeg2(chunk, pts), FormatMpeg2);
+  Exercise(
+      chunk, [pts](const Chunk& c) { return ParseMpeg2(c, pts); }, FormatMpeg2, false);
 #else
-  return Check(ParseH264(chunk), FormatH264);
+  Exercise(chunk, ParseH264, FormatH264, false);
 #endif
 }
 
@@ -83,14 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t length = n + static_cast<std::size_t>(mode >> 1) * 64;
   std::memcpy(buffer.data() + start, data + 4, n);
 
-  const Chunk chunk = ChunkIn(buffer, start, length);
-  const fuzz::Run run = fuzz::Report(chunk, parameter);
-  if (VANTREL_FUZZ_REPORT != 1) {
-    // The chunk's bytes alone, with nothing after them.
-    const std::vector<uint8_t> alone(chunk.Bytes().begin(), chunk.Bytes().end());
-    const fuzz::Run again = fuzz::Report(ChunkIn(alone, 0, alone.size()), parameter);
-    VANTREL_FUZZ_CHECK(again.lines == run.lines);
-  }
+  fuzz::Report(ChunkIn(buffer, start, length), parameter);
 
   // The next input finds a clean buffer again.
   std::memset(buffer.data() + start, 0, n);
