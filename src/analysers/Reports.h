@@ -3,8 +3,9 @@
 // The five header reports. Each is a parser that reads a payload chunk into
 // a struct of the header fields it found, and a formatter that writes the
 // report lines from that struct; the lines are the log's, the fields (by
-// name) are for other writers. Reports read nothing but the chunk and keep
-// no state between calls.
+// name) are for other writers. Reports read nothing but the chunk (a DTS
+// header runs on past it, up to the read buffer's end) and keep no state
+// between calls.
 
 #include <variant>
 
