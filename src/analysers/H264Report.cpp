@@ -1,11 +1,8 @@
 // The H.264 report: access units before the first one of I slices only, and
 // the profile and level of every sequence parameter set.
-#include <string>
+#include "analysers/H264Report.h"
 
-#include "analysers/Chunk.h"
-#include "analysers/Reports.h"
-#include "engine/AppState.h"
-#include "host/Host.h"
+#include <string>
 
 namespace vantrel {
 namespace {
@@ -24,25 +21,30 @@ constexpr uint32_t kPrimaryPicTypeI = 0;
 constexpr uint32_t kLevel1bIdc = 11;
 
 // profile_idc, ISO/IEC 14496-10 annex A
-const char* ProfileLine(uint32_t profile_idc) {
+const char* ProfileName(uint32_t profile_idc) {
   switch (profile_idc) {
     case 66:
-      return "   Baseline Profile";
+      return "Baseline";
     case 77:
-      return "   Main Profile";
+      return "Main";
     case 88:
-      return "   Extended Profile";
+      return "Extended";
     case 100:
-      return "   High Profile";
+      return "High";
     case 110:
-      return "   High 10 Profile";
+      return "High 10";
     case 122:
-      return "   High 4:2:2 Profile";
+      return "High 4:2:2";
     case 144:
-      return "   High 4:4:4 Profile";
+      return "High 4:4:4";
     default:
-      return "   Unknown Profile";
+      return "Unknown";
   }
+}
+
+std::string LevelText(const H264Level& level) {
+  return level.level_idc == kLevel1bIdc && level.constraint_set3 ? "1b"
+                                                                 : std::to_string(level.level_idc);
 }
 
 // State of one call; the countdowns count the bytes still to come of a field.
@@ -52,30 +54,29 @@ struct H264Scan {
   bool i_seen = false;
   int delimiter_left = 0;
   int parameter_set_left = 0;
-  uint32_t constraint_set3 = 0;
+  bool constraint_set3 = false;
 };
 
 // Bytes 1 to 3 of a sequence parameter set (m = 3, 2, 1 after the decrement).
-void ParameterSetByte(Host& host, H264Scan& s, int m, uint8_t b) {
+void ParameterSetByte(H264Facts& facts, H264Scan& s, int m, uint8_t b) {
   if (m == 3) {
-    host.log(ProfileLine(b));
+    facts.records.push_back(H264Profile{b});
   } else if (m == 2) {
-    s.constraint_set3 = (b >> 4) & 1;
+    s.constraint_set3 = ((b >> 4) & 1) != 0;
   } else if (m == 1) {
-    host.log(b == kLevel1bIdc && s.constraint_set3 == 1 ? std::string("   Level = 1b")
-                                                        : "   Level = " + std::to_string(b));
+    facts.records.push_back(H264Level{b, s.constraint_set3});
   }
 }
 
 // One byte of the chunk; the first case that applies takes it.
-void TakeByte(Host& host, H264Scan& s, uint8_t b) {
+void TakeByte(H264Facts& facts, H264Scan& s, uint8_t b) {
   s.r = (s.r << 8) | b;
   if (s.r == kAccessUnitDelimiter) {
     s.delimiter_left = 1;
   } else if (s.delimiter_left > 0) {
     --s.delimiter_left;
     if (!s.i_seen && (b >> 5) == kPrimaryPicTypeI) {
-      host.log("   " + std::to_string(s.access_units) + " frames before first I-frame");
+      facts.records.push_back(H264FramesBeforeI{s.access_units});
       s.i_seen = true;
     }
     ++s.access_units;
@@ -83,16 +84,52 @@ void TakeByte(Host& host, H264Scan& s, uint8_t b) {
     s.parameter_set_left = 4;
   } else if (s.parameter_set_left > 0) {
     const int m = --s.parameter_set_left;
-    ParameterSetByte(host, s, m, b);
+    ParameterSetByte(facts, s, m, b);
   }
 }
 
+// The lines of one record.
+struct H264Lines {
+  std::vector<std::string>& lines;
+
+  void operator()(const H264FramesBeforeI& r) {
+    lines.push_back("   " + std::to_string(r.access_units) + " frames before first I-frame");
+  }
+  void operator()(const H264Profile& r) {
+    lines.push_back(std::string("   ") + ProfileName(r.profile_idc) + " Profile");
+  }
+  void operator()(const H264Level& r) { lines.push_back("   Level = " + LevelText(r)); }
+};
+
 }  // namespace
 
-void ReportH264(const AppState& state, Host& host, std::size_t start, std::size_t length,
-                uint32_t /*pts*/, uint32_t /*dts*/) {
+H264Facts ParseH264(Chunk chunk) {
+  H264Facts facts;
   H264Scan scan;
-  for (uint8_t b : ChunkOf(state, start, length)) TakeByte(host, scan, b);
+  for (uint8_t b : chunk.Bytes()) TakeByte(facts, scan, b);
+  return facts;
+}
+
+std::vector<std::string> FormatH264(const H264Facts& facts) {
+  std::vector<std::string> lines;
+  for (const H264Record& record : facts.records) std::visit(H264Lines{lines}, record);
+  return lines;
+}
+
+FieldList H264Facts::Fields() const {
+  FieldList fields;
+  if (const auto* r = FirstOf<H264FramesBeforeI>(records)) {
+    fields.push_back({"frames_before_i_frame", int64_t{r->access_units}});
+  }
+  if (const auto* r = FirstOf<H264Profile>(records)) {
+    fields.push_back({"profile_idc", int64_t{r->profile_idc}});
+    fields.push_back({"profile", std::string(ProfileName(r->profile_idc))});
+  }
+  if (const auto* r = FirstOf<H264Level>(records)) {
+    fields.push_back({"level_idc", int64_t{r->level_idc}});
+    fields.push_back({"level", LevelText(*r)});
+  }
+  return fields;
 }
 
 }  // namespace vantrel

@@ -1,31 +1,25 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+// The five header reports. Each is a parser that reads a payload chunk into
+// a struct of the header fields it found, and a formatter that writes the
+// report lines from that struct; the lines are the log's, the fields (by
+// name) are for other writers. Reports read nothing but the chunk (a DTS
+// header runs on past it, up to the read buffer's end) and keep no state
+// between calls.
+
+#include <variant>
+
+#include "analysers/Ac3Report.h"
+#include "analysers/DtsReport.h"
+#include "analysers/H264Report.h"
+#include "analysers/Mpeg2Report.h"
+#include "analysers/Vc1Report.h"
 
 namespace vantrel {
 
-struct AppState;
-class Host;
-
-// The five header reports. Each reads `length` bytes of the read buffer from
-// `start` (a payload chunk the scanner hands over), writes its lines through
-// host.log and changes nothing else.
-
-// Dolby Digital Plus streams: the first AC-3 or E-AC-3 sync frame.
-void ReportAc3(const AppState& state, Host& host, std::size_t start, std::size_t length,
-               int slot);
-// DTS streams: every core frame header and channel-extension sync word.
-void ReportDts(const AppState& state, Host& host, std::size_t start, std::size_t length,
-               int slot);
-// VC-1: frames before the first sequence header, its fields, the first PTS.
-void ReportVc1(const AppState& state, Host& host, std::size_t start, std::size_t length,
-               uint64_t dts, uint64_t pts);
-// MPEG-2: frames before the first sequence header, its fields, the first PTS.
-void ReportMpeg2(const AppState& state, Host& host, std::size_t start, std::size_t length,
-                 uint32_t pts, uint32_t dts);
-// H.264: access units before the first I-only one, profile and level of SPSs.
-void ReportH264(const AppState& state, Host& host, std::size_t start, std::size_t length,
-                uint32_t pts, uint32_t dts);
+// The report of an audio stream: Dolby Digital Plus or DTS.
+using AudioReport = std::variant<Ac3Facts, DtsFacts>;
+// The report of a video stream.
+using VideoReport = std::variant<Vc1Facts, Mpeg2Facts, H264Facts>;
 
 }  // namespace vantrel

@@ -1,15 +1,13 @@
 // The VC-1 report: frames before the first sequence header, the fields of the
 // sequence header and its display extension up to the frame rate, and the
 // first time stamp.
+#include "analysers/Vc1Report.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "analysers/Chunk.h"
-#include "analysers/Reports.h"
-#include "engine/AppState.h"
-#include "engine/Format.h"
-#include "host/Host.h"
+#include "analysers/Text.h"
 
 namespace vantrel {
 namespace {
@@ -53,6 +51,42 @@ constexpr std::array<int32_t, 8> kVc1RateNumerator = {0,     24000, 25000, 30000
 // Frame rate denominator by FRAMERATEDR 1 and 2, SMPTE 421M (entry 0 forbidden)
 constexpr std::array<int32_t, 3> kVc1RateDenominator = {0, 1000, 1001};
 
+// FRAMERATEEXP gives the rate in 1/32 Hz, less one.
+constexpr double kFrameRateExpUnit = 32.0;
+
+// A frame rate as the report shows it. A forbidden or reserved code leaves
+// its part of the fraction 0; without a denominator the rate is 0.
+struct Rate {
+  int32_t numerator = 0;
+  int32_t denominator = 0;
+  double hz = 0;
+};
+
+Rate RateOf(const Vc1FrameRate& f) {
+  Rate rate;
+  if (f.framerate_ind) {
+    rate.hz = (f.framerate_exp + 1) / kFrameRateExpUnit;
+    return rate;
+  }
+  if (f.framerate_nr != 0 && f.framerate_nr < kVc1RateNumerator.size()) {
+    rate.numerator = kVc1RateNumerator[f.framerate_nr];
+  }
+  if (f.framerate_dr != 0 && f.framerate_dr < kVc1RateDenominator.size()) {
+    rate.denominator = kVc1RateDenominator[f.framerate_dr];
+  }
+  rate.hz = rate.denominator != 0 ? static_cast<double>(rate.numerator) / rate.denominator : 0.0;
+  return rate;
+}
+
+// The line of a forbidden (0) or reserved code, or nothing.
+void CodeCheck(std::vector<std::string>& lines, uint32_t code, std::size_t table_size) {
+  if (code == 0) {
+    lines.push_back("   Forbidden Frame Rate!");
+  } else if (code >= table_size) {
+    lines.push_back("   Reserved Frame Rate!");
+  }
+}
+
 // Countdowns of one call: each counts the bytes still to come of its field.
 struct Vc1Scan {
   uint32_t r = 0;  // the last four bytes, the newest in the low byte
@@ -68,76 +102,48 @@ struct Vc1Scan {
   uint64_t saved_pts = 0;
 };
 
-std::string Line(const char* label, uint32_t value) {
-  return label + std::to_string(value);
-}
-
 // Bytes 1, 5 and 6 of the sequence header (m = 5, 1, 0 after the decrement).
-void SequenceHeaderByte(Host& host, Vc1Scan& s, int m, uint8_t b) {
+void SequenceHeaderByte(Vc1Facts& facts, Vc1Scan& s, int m, uint8_t b) {
   if (m == 5) {
-    host.log(b >> 6 == kAdvancedProfile ? "   Advanced Profile" : "   Reserved Profile");
-    const uint32_t level = (b >> 3) & 7;
-    host.log(level > kHighestLevel ? std::string("   Level = Reserved")
-                                   : Line("   Level = ", level));
-    host.log(((b >> 1) & 3) == kChroma420 ? "   Chroma Format = 4:2:0"
-                                          : "   Chroma Format = Reserved");
+    facts.records.push_back(
+        Vc1ProfileLevel{uint32_t{b} >> 6, (uint32_t{b} >> 3) & 7, (uint32_t{b} >> 1) & 3});
   } else if (m == 1) {
     // MAX_CODED_WIDTH and MAX_CODED_HEIGHT, in units of two pixels less one.
-    host.log("   Size = " + std::to_string(((s.r >> 12) & 0xFFF) * 2 + 2) + "x" +
-             std::to_string((s.r & 0xFFF) * 2 + 2));
+    facts.records.push_back(Vc1CodedSize{((s.r >> 12) & 0xFFF) * 2 + 2, (s.r & 0xFFF) * 2 + 2});
   } else if (m == 0) {
-    host.log(Line("   Pulldown = ", b >> 7));
-    host.log(Line("   Interlace = ", (b >> 6) & 1));
+    facts.records.push_back(Vc1PulldownInterlace{uint32_t{b} >> 7, (uint32_t{b} >> 6) & 1});
     if (b & 2) s.display_ext_left = 4;  // DISPLAY_EXT
   }
 }
 
 // Bytes 8 and 10 of the sequence header (m = 2 and 0), in the display extension.
-void DisplayExtensionByte(Host& host, Vc1Scan& s, int m) {
+void DisplayExtensionByte(Vc1Facts& facts, Vc1Scan& s, int m) {
   if (m == 2) {
-    host.log(Line("   Display Horizontal size = ", ((s.r >> 3) & 0x3FFF) + 1));
+    facts.records.push_back(Vc1DisplayWidth{((s.r >> 3) & 0x3FFF) + 1});
   } else if (m == 0) {
-    host.log(Line("   Display Vertical size = ", ((s.r >> 5) & 0x3FFF) + 1));
+    facts.records.push_back(Vc1DisplayHeight{((s.r >> 5) & 0x3FFF) + 1});
     if (s.r & 0x10) {  // ASPECT_RATIO_FLAG
       s.aspect_left = 1;
-      host.log(std::string("   Aspect ratio = ") + kVc1AspectName[s.r & 0xF]);
+      facts.records.push_back(Vc1AspectRatio{s.r & 0xF});
     }
   }
 }
 
 // Byte 13 of the sequence header: FRAMERATEIND and the frame rate fields.
-void WriteFrameRate(Host& host, uint32_t r) {
-  if (r & 0x400000) {  // FRAMERATEIND: FRAMERATEEXP gives the rate in 1/32 Hz, less one
-    const double rate = (((r >> 6) & 0xFFFF) + 1) / 32.0;
-    host.log("   Frame Rate =" + FormatReal(rate));
-    return;
-  }
-  int32_t numerator = 0;
-  int32_t denominator = 0;
-  const uint32_t nr = (r >> 14) & 0xFF;  // FRAMERATENR
-  if (nr == 0) {
-    host.log("   Forbidden Frame Rate!");
-  } else if (nr < kVc1RateNumerator.size()) {
-    numerator = kVc1RateNumerator[nr];
+Vc1FrameRate FrameRateFields(uint32_t r) {
+  Vc1FrameRate f;
+  f.framerate_ind = (r & 0x400000) != 0;
+  if (f.framerate_ind) {
+    f.framerate_exp = (r >> 6) & 0xFFFF;
   } else {
-    host.log("   Reserved Frame Rate!");
+    f.framerate_nr = (r >> 14) & 0xFF;
+    f.framerate_dr = (r >> 10) & 0xF;
   }
-  const uint32_t dr = (r >> 10) & 0xF;  // FRAMERATEDR
-  if (dr == 0) {
-    host.log("   Forbidden Frame Rate!");
-  } else if (dr < kVc1RateDenominator.size()) {
-    denominator = kVc1RateDenominator[dr];
-  } else {
-    host.log("   Reserved Frame Rate!");
-  }
-  // Without a denominator there is no rate: it is shown as 0.
-  const double rate = denominator != 0 ? static_cast<double>(numerator) / denominator : 0.0;
-  host.log("   Frame Rate = " + FormatReal(rate) + " (" + std::to_string(numerator) + "/" +
-           std::to_string(denominator) + ")");
+  return f;
 }
 
 // One byte of the chunk; the first case that applies takes it.
-void TakeByte(Host& host, Vc1Scan& s, uint8_t b, uint64_t pts) {
+void TakeByte(Vc1Facts& facts, Vc1Scan& s, uint8_t b, uint64_t pts) {
   s.r = (s.r << 8) | b;
   if (s.r == kFrameStartCode) {
     ++s.frame_count;
@@ -147,43 +153,141 @@ void TakeByte(Host& host, Vc1Scan& s, uint8_t b, uint64_t pts) {
     // first sequence header.
     if (--s.frame_header_left == 0 && s.time_stamp_left > 0) {
       if (s.time_stamp_left == 2) s.saved_pts = pts;
-      if (--s.time_stamp_left == 0) {
-        host.log("   First Video PTS = " + Hex16(std::min(s.saved_pts, pts)));
-      }
+      if (--s.time_stamp_left == 0)
+        facts.records.push_back(Vc1FirstPts{std::min(s.saved_pts, pts)});
     }
   } else if (s.r == kSequenceHeaderCode) {
     if (!s.done) {
-      host.log("   Sequence Header found");
+      facts.records.push_back(Vc1SequenceHeaderFound{});
       s.sequence_header_left = 6;
     }
     if (!s.sequence_header_seen) {
-      host.log("   " + std::to_string(s.frame_count) + " frames before first I-frame");
+      facts.records.push_back(Vc1FramesBefore{s.frame_count});
       s.sequence_header_seen = true;
       s.time_stamp_left = 2;
     }
   } else if (s.sequence_header_left > 0) {
     const int m = --s.sequence_header_left;
-    if (!s.done) SequenceHeaderByte(host, s, m, b);
+    if (!s.done) SequenceHeaderByte(facts, s, m, b);
   } else if (s.display_ext_left > 0) {
     const int m = --s.display_ext_left;
-    if (!s.done) DisplayExtensionByte(host, s, m);
+    if (!s.done) DisplayExtensionByte(facts, s, m);
   } else if (s.aspect_left > 0) {
     --s.aspect_left;
     if (!s.done && (b & 0x80)) s.frame_rate_left = 2;  // FRAMERATE_FLAG
   } else if (s.frame_rate_left > 0) {
     if (--s.frame_rate_left == 0 && !s.done) {
-      WriteFrameRate(host, s.r);
+      facts.records.push_back(FrameRateFields(s.r));
       s.done = true;
     }
   }
 }
 
+std::string Line(const char* label, uint32_t value) {
+  return label + std::to_string(value);
+}
+
+// The lines of one record.
+struct Vc1Lines {
+  std::vector<std::string>& lines;
+
+  void operator()(const Vc1SequenceHeaderFound&) { lines.push_back("   Sequence Header found"); }
+  void operator()(const Vc1FramesBefore& r) {
+    lines.push_back("   " + std::to_string(r.frames) + " frames before first I-frame");
+  }
+  void operator()(const Vc1ProfileLevel& r) {
+    lines.push_back(r.profile == kAdvancedProfile ? "   Advanced Profile" : "   Reserved Profile");
+    lines.push_back(r.level > kHighestLevel ? std::string("   Level = Reserved")
+                                            : Line("   Level = ", r.level));
+    lines.push_back(r.colordiff_format == kChroma420 ? "   Chroma Format = 4:2:0"
+                                                     : "   Chroma Format = Reserved");
+  }
+  void operator()(const Vc1CodedSize& r) {
+    lines.push_back("   Size = " + std::to_string(r.width) + "x" + std::to_string(r.height));
+  }
+  void operator()(const Vc1PulldownInterlace& r) {
+    lines.push_back(Line("   Pulldown = ", r.pulldown));
+    lines.push_back(Line("   Interlace = ", r.interlace));
+  }
+  void operator()(const Vc1DisplayWidth& r) {
+    lines.push_back(Line("   Display Horizontal size = ", r.width));
+  }
+  void operator()(const Vc1DisplayHeight& r) {
+    lines.push_back(Line("   Display Vertical size = ", r.height));
+  }
+  void operator()(const Vc1AspectRatio& r) {
+    lines.push_back(std::string("   Aspect ratio = ") + kVc1AspectName[r.aspect_ratio & 0xF]);
+  }
+  void operator()(const Vc1FrameRate& r) {
+    const Rate rate = RateOf(r);
+    if (r.framerate_ind) {
+      lines.push_back("   Frame Rate =" + FormatReal(rate.hz));
+      return;
+    }
+    CodeCheck(lines, r.framerate_nr, kVc1RateNumerator.size());
+    CodeCheck(lines, r.framerate_dr, kVc1RateDenominator.size());
+    lines.push_back("   Frame Rate = " + FormatReal(rate.hz) + " (" +
+                    std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator) + ")");
+  }
+  void operator()(const Vc1FirstPts& r) { lines.push_back("   First Video PTS = " + Hex16(r.pts)); }
+};
+
 }  // namespace
 
-void ReportVc1(const AppState& state, Host& host, std::size_t start, std::size_t length,
-               uint64_t /*dts*/, uint64_t pts) {
+Vc1Facts ParseVc1(Chunk chunk, uint64_t pts) {
+  Vc1Facts facts;
   Vc1Scan scan;
-  for (uint8_t b : ChunkOf(state, start, length)) TakeByte(host, scan, b, pts);
+  for (uint8_t b : chunk.Bytes()) TakeByte(facts, scan, b, pts);
+  return facts;
+}
+
+std::vector<std::string> FormatVc1(const Vc1Facts& facts) {
+  std::vector<std::string> lines;
+  for (const Vc1Record& record : facts.records) std::visit(Vc1Lines{lines}, record);
+  return lines;
+}
+
+FieldList Vc1Facts::Fields() const {
+  FieldList fields;
+  if (const auto* r = FirstOf<Vc1FramesBefore>(records)) {
+    fields.push_back({"frames_before_sequence_header", int64_t{r->frames}});
+  }
+  if (const auto* r = FirstOf<Vc1ProfileLevel>(records)) {
+    fields.push_back({"profile", int64_t{r->profile}});
+    fields.push_back({"level", int64_t{r->level}});
+    fields.push_back({"colordiff_format", int64_t{r->colordiff_format}});
+  }
+  if (const auto* r = FirstOf<Vc1CodedSize>(records)) {
+    fields.push_back({"coded_width", int64_t{r->width}});
+    fields.push_back({"coded_height", int64_t{r->height}});
+  }
+  if (const auto* r = FirstOf<Vc1PulldownInterlace>(records)) {
+    fields.push_back({"pulldown", r->pulldown != 0});
+    fields.push_back({"interlace", r->interlace != 0});
+  }
+  if (const auto* r = FirstOf<Vc1DisplayWidth>(records)) {
+    fields.push_back({"display_width", int64_t{r->width}});
+  }
+  if (const auto* r = FirstOf<Vc1DisplayHeight>(records)) {
+    fields.push_back({"display_height", int64_t{r->height}});
+  }
+  if (const auto* r = FirstOf<Vc1AspectRatio>(records)) {
+    fields.push_back({"aspect_ratio", int64_t{r->aspect_ratio}});
+    fields.push_back({"aspect_ratio_text", std::string(kVc1AspectName[r->aspect_ratio & 0xF])});
+  }
+  if (const auto* r = FirstOf<Vc1FrameRate>(records)) {
+    const Rate rate = RateOf(*r);
+    fields.push_back({"frame_rate", rate.hz});
+    fields.push_back({"frame_rate_text", FormatReal(rate.hz)});
+    if (!r->framerate_ind) {
+      fields.push_back({"frame_rate_numerator", int64_t{rate.numerator}});
+      fields.push_back({"frame_rate_denominator", int64_t{rate.denominator}});
+    }
+  }
+  if (const auto* r = FirstOf<Vc1FirstPts>(records)) {
+    fields.push_back({"first_video_pts", static_cast<int64_t>(r->pts)});
+  }
+  return fields;
 }
 
 }  // namespace vantrel

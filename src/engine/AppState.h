@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "analysers/Reports.h"
 #include "engine/File.h"
 
 namespace vantrel {
@@ -32,6 +34,19 @@ struct StreamTable {
 std::string VideoTypeName(StreamCode code);
 std::string AudioTypeName(StreamCode code);
 std::string SubTypeName(StreamCode code);
+
+// What the detail lines of a Read EVO pass said of one slot, as data: the
+// first time stamp and, for the kinds that have one, the header report.
+struct AudioSlotFacts {
+  uint32_t FirstPts = 0;    // as the log shows it: bit 32 of the time stamp dropped
+  uint64_t FirstPts33 = 0;  // the whole 33-bit time stamp
+  std::optional<AudioReport> Report;
+};
+struct VideoSlotFacts {
+  uint32_t FirstPts = 0;
+  uint64_t FirstPts33 = 0;
+  std::optional<VideoReport> Report;
+};
 
 // The program-wide record of the current source and the operation running on
 // it. One instance per process, owned by main() and passed by reference.
@@ -62,13 +77,12 @@ struct AppState {
   bool WritingOutput = false;
 
   std::array<int32_t, 2> FrameCount{};
-  std::array<bool, 16> AudioPtsReported{};
-  std::array<bool, 2> VideoPtsReported{};
   uint32_t SmallestFirstPts = 0;
 
-  // Filled by the scanner when a pass starts.
-  std::array<int32_t, 4> Ac3SampleRate{};  // Hz by fscod; 0 for the reserved code
-  std::array<int32_t, 19> Ac3BitRate{};    // bit/s by frmsizecod / 2, ATSC A/52 table 5.18
+  // The facts of each slot whose first time stamp a pass has reported (once
+  // per slot and pass); cleared when a pass starts, like the stream table.
+  std::array<std::optional<AudioSlotFacts>, 16> AudioFacts;
+  std::array<std::optional<VideoSlotFacts>, 2> VideoFacts;
 
   // Rebuild bookkeeping: new id per old id; 0xFF means unassigned.
   std::array<uint8_t, 256> RebuildIdMap{};

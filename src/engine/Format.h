@@ -3,22 +3,15 @@
 #include <cstdint>
 #include <string>
 
+// FormatReal, Hex8 and Hex16 live with the header reports, the lowest layer.
+#include "analysers/Text.h"
+
 namespace vantrel {
 
 // A duration given in days, shown as a time of day: hours without a leading
 // zero, two-digit minutes and seconds ("2:00:07"). Whole days are dropped; the
 // value is first rounded to the millisecond, fractions of a second not shown.
 std::string FormatTimeOfDay(double days);
-
-// A real number in general format with at most 15 significant digits and the
-// decimal separator of the C library's current locale ("23.976023976024").
-std::string FormatReal(double value);
-
-// A 32-bit time stamp as 8 upper-case hexadecimal digits.
-std::string Hex8(uint32_t value);
-
-// A 64-bit value as 16 upper-case hexadecimal digits.
-std::string Hex16(uint64_t value);
 
 // Seconds since an arbitrary fixed point, for elapsed-time estimates.
 double NowSeconds();

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "analysers/Chunk.h"
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
 #include "engine/Format.h"
@@ -32,11 +34,6 @@ constexpr uint32_t kStartPrivateStream2 = 0x000001BF;
 constexpr uint32_t kMpeg2PictureStart = 0x00000100;  // ISO/IEC 13818-2 picture_start_code
 constexpr uint32_t kH264Delimiter = 0x00000109;      // access unit delimiter, nal_ref_idc 0
 constexpr uint32_t kVc1FrameStart = 0x0000010D;      // SMPTE 421M frame start code
-
-constexpr int32_t kAc3SampleRates[4] = {48000, 44100, 32000, 0};
-constexpr int32_t kAc3BitRates[19] = {32000,  40000,  48000,  56000,  64000,  80000,  96000,
-                                      112000, 128000, 160000, 192000, 224000, 256000, 320000,
-                                      384000, 448000, 512000, 576000, 640000};
 
 enum class ScanState { Idle, Video, Audio, Ignore, Skip, MpegAudio, PrivateStream1, Subpicture };
 enum class VideoKind { Mpeg2, H264, Vc1 };
@@ -66,6 +63,11 @@ struct ScannerState {
   uint32_t Dts = 0;
   uint32_t VideoPts = 0;
   uint32_t AudioPts = 0;
+  // Bit 32 of the time stamps above, kept apart: only the slot facts use it.
+  uint8_t TimeBit32 = 0;
+  uint8_t PtsBit32 = 0;
+  uint8_t VideoPtsBit32 = 0;
+  uint8_t AudioPtsBit32 = 0;
   int VideoSlot = -1;
   int AudioSlot = -1;
   int SubpictureSlot = -1;
@@ -96,13 +98,21 @@ struct ScannerState {
   }
 };
 
+// Keeps a slot's report in the state and hands it on to be formatted.
+template <typename Report, typename Facts>
+const Facts& Keep(std::optional<Report>& slot, Facts facts) {
+  return std::get<Facts>(slot.emplace(std::move(facts)));
+}
+
 // Adds one byte of a five-byte time stamp, by the countdown after its
-// decrement (4 for the first byte, 0 for the last). Bit 32 and the marker
-// bits are dropped.
-inline void AddTimeStampByte(uint32_t& acc, int countdown, uint8_t b) {
+// decrement (4 for the first byte, 0 for the last). The marker bits are
+// dropped; bit 32 goes to bit32, apart from the 32 bits the log and the
+// outputs use.
+inline void AddTimeStampByte(uint32_t& acc, uint8_t& bit32, int countdown, uint8_t b) {
   switch (countdown) {
     case 4:
       acc = static_cast<uint32_t>(b & 0x06) << 29;
+      bit32 = (b >> 3) & 1;
       break;
     case 3:
       acc |= static_cast<uint32_t>(b) << 22;
@@ -137,6 +147,9 @@ class Pass {
   void AudioTest(uint8_t d);
   std::size_t PayloadStep(std::size_t i, std::size_t n);
   void FirstPtsAndReports(std::size_t offset, std::size_t length);
+  void LogLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) host_.log(line);
+  }
   void Announce(const char* name, int slot) {
     if (scan_) host_.log(name + std::to_string(slot) + " found!");
   }
@@ -165,11 +178,9 @@ void Pass::Entry() {
   state_.WritingOutput = mode_ == ScanMode::Demux;
   s_ = ScannerState{};
   s_.StartTime = NowSeconds();
-  std::copy(std::begin(kAc3SampleRates), std::end(kAc3SampleRates), state_.Ac3SampleRate.begin());
-  std::copy(std::begin(kAc3BitRates), std::end(kAc3BitRates), state_.Ac3BitRate.begin());
   state_.Streams.Clear();
-  state_.AudioPtsReported.fill(false);
-  state_.VideoPtsReported.fill(false);
+  state_.AudioFacts.fill(std::nullopt);
+  state_.VideoFacts.fill(std::nullopt);
 }
 
 void Pass::Run() {
@@ -264,7 +275,10 @@ bool Pass::StartCode(uint8_t b) {
     if (state_.Streams.VideoSlots[s_.VideoSlot] == kNoStream) {
       state_.Streams.VideoSlots[s_.VideoSlot] = b;
       Announce(mpeg2 ? "MPEG-2 video stream " : "H.264 video stream ", s_.VideoSlot);
-      if (mpeg2) s_.VideoPts = s_.Pts;
+      if (mpeg2) {
+        s_.VideoPts = s_.Pts;
+        s_.VideoPtsBit32 = s_.PtsBit32;
+      }
     }
     s_.Video = mpeg2 ? VideoKind::Mpeg2 : VideoKind::H264;
     s_.State = ScanState::Video;
@@ -313,9 +327,10 @@ void Pass::HeaderByte(uint8_t b) {
     --s_.PacketRemaining;
     --s_.PtsBytesLeft;
     --s_.HeaderBytesLeft;
-    AddTimeStampByte(s_.TimeAccumulator, s_.PtsBytesLeft, b);
+    AddTimeStampByte(s_.TimeAccumulator, s_.TimeBit32, s_.PtsBytesLeft, b);
     if (s_.PtsBytesLeft == 0) {
       s_.Pts = s_.TimeAccumulator;
+      s_.PtsBit32 = s_.TimeBit32;
       s_.PacketHasPts = true;
       s_.PacketPts = s_.Pts;
       if (s_.HeaderBytesLeft == 0) {
@@ -329,9 +344,10 @@ void Pass::HeaderByte(uint8_t b) {
     --s_.PtsDtsBytesLeft;
     --s_.HeaderBytesLeft;
     const int left = s_.PtsDtsBytesLeft;
-    AddTimeStampByte(s_.TimeAccumulator, left >= 5 ? left - 5 : left, b);
+    AddTimeStampByte(s_.TimeAccumulator, s_.TimeBit32, left >= 5 ? left - 5 : left, b);
     if (left == 5) {
       s_.Pts = s_.VideoPts = s_.TimeAccumulator;
+      s_.PtsBit32 = s_.VideoPtsBit32 = s_.TimeBit32;
       s_.PacketHasPts = true;
       s_.PacketPts = s_.Pts;
     } else if (left == 0) {
@@ -375,6 +391,7 @@ void Pass::HeaderByte(uint8_t b) {
           state_.Streams.VideoSlots[s_.VideoSlot] = x;
           Announce("VC-1 video stream ", s_.VideoSlot);
           s_.VideoPts = s_.Pts;
+          s_.VideoPtsBit32 = s_.PtsBit32;
         }
         s_.State = ScanState::Video;
       } else {
@@ -429,7 +446,7 @@ void Pass::SubpictureTest(uint8_t b) {
     Announce(plain ? "Subpicture stream " : "Extended subpicture stream ", s_.SubpictureSlot);
     if (plain && scan_ && host_.Details()) host_.log("   First PTS = " + Hex8(s_.Pts));
   }
-  if (plain && scan_) s_.Pts = 0;
+  if (plain && scan_) s_.Pts = s_.PtsBit32 = 0;
   // The payload starts with the byte after the substream id.
   s_.SubstreamBytesLeft = 0;
   s_.State = ScanState::Subpicture;
@@ -460,6 +477,7 @@ void Pass::AudioTest(uint8_t d) {
       state_.Streams.AudioSlots[s_.AudioSlot] = d;
       Announce(row.name, s_.AudioSlot);
       s_.AudioPts = s_.Pts;
+      s_.AudioPtsBit32 = s_.PtsBit32;
     }
     break;
   }
@@ -487,7 +505,7 @@ void Pass::AudioTest(uint8_t d) {
       s_.InPayload = true;
       break;
   }
-  s_.Pts = 0;
+  s_.Pts = s_.PtsBit32 = 0;
 }
 
 std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
@@ -528,27 +546,35 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
 }
 
 void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
+  const Chunk chunk = ChunkIn({state_.Buffer(), kReadBufferSize}, offset, length);
   if (s_.State == ScanState::Audio) {
-    if (s_.AudioSlot < 0 || state_.AudioPtsReported[s_.AudioSlot]) return;
-    state_.AudioPtsReported[s_.AudioSlot] = true;
+    if (s_.AudioSlot < 0 || state_.AudioFacts[s_.AudioSlot]) return;
+    AudioSlotFacts& facts = state_.AudioFacts[s_.AudioSlot].emplace();
+    facts.FirstPts = s_.AudioPts;
+    facts.FirstPts33 = uint64_t{s_.AudioPtsBit32} << 32 | s_.AudioPts;
     host_.log("   First PTS = " + Hex8(s_.AudioPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.AudioPts);
-    if (s_.Audio == AudioKind::Eac3) ReportAc3(state_, host_, offset, length, s_.AudioSlot);
-    if (s_.Audio == AudioKind::Dts) ReportDts(state_, host_, offset, length, s_.AudioSlot);
+    if (s_.Audio == AudioKind::Eac3) {
+      LogLines(FormatAc3(Keep(facts.Report, ParseAc3(chunk)), s_.AudioSlot));
+    } else if (s_.Audio == AudioKind::Dts) {
+      LogLines(FormatDts(Keep(facts.Report, ParseDts(chunk))));
+    }
   } else if (s_.State == ScanState::Video) {
-    if (state_.VideoPtsReported[s_.VideoSlot]) return;
-    state_.VideoPtsReported[s_.VideoSlot] = true;
+    if (state_.VideoFacts[s_.VideoSlot]) return;
+    VideoSlotFacts& facts = state_.VideoFacts[s_.VideoSlot].emplace();
+    facts.FirstPts = s_.VideoPts;
+    facts.FirstPts33 = uint64_t{s_.VideoPtsBit32} << 32 | s_.VideoPts;
     host_.log("   First PTS = " + Hex8(s_.VideoPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.VideoPts);
     switch (s_.Video) {
       case VideoKind::Vc1:
-        ReportVc1(state_, host_, offset, length, s_.Dts, s_.VideoPts);
+        LogLines(FormatVc1(Keep(facts.Report, ParseVc1(chunk, s_.VideoPts))));
         break;
       case VideoKind::Mpeg2:
-        ReportMpeg2(state_, host_, offset, length, s_.VideoPts, s_.Dts);
+        LogLines(FormatMpeg2(Keep(facts.Report, ParseMpeg2(chunk, s_.VideoPts))));
         break;
       case VideoKind::H264:
-        ReportH264(state_, host_, offset, length, s_.VideoPts, s_.Dts);
+        LogLines(FormatH264(Keep(facts.Report, ParseH264(chunk))));
         break;
     }
   }

@@ -6,12 +6,9 @@
 namespace vantrel {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 Lines RunAc3(ReportFixture& f, const std::vector<uint8_t>& bytes, int slot = 0) {
   std::size_t start = f.Place(bytes);
-  ReportAc3(f.state, f.host, start, bytes.size(), slot);
-  return f.host.lines;
+  return FormatAc3(ParseAc3(f.At(start, bytes.size())), slot);
 }
 
 struct Ac3Case {
@@ -160,18 +157,15 @@ TEST(Ac3Report, SyncWordSplitAtChunkStartIsNotFound) {
   std::vector<uint8_t> frame = Ac3Frame(Ac3(0, 30, 8, 0, 2));
   std::size_t start = f.Place(frame);
   // The chunk starts on the 0x77: the 0x0B before it belongs to the previous chunk.
-  ReportAc3(f.state, f.host, start + 1, frame.size() - 1, 0);
-  EXPECT_TRUE(f.host.lines.empty());
+  EXPECT_TRUE(ParseAc3(f.At(start + 1, frame.size() - 1)).headers.empty());
 }
 
 TEST(Ac3Report, HeaderCutByChunkEndGivesNothing) {
   ReportFixture f;
   std::vector<uint8_t> frame = Ac3Frame(Ac3(0, 30, 8, 0, 2));
   std::size_t start = f.Place(frame);
-  ReportAc3(f.state, f.host, start, 6, 0);  // sync word and four header bytes
-  EXPECT_TRUE(f.host.lines.empty());
-  ReportAc3(f.state, f.host, start, 7, 0);
-  EXPECT_EQ(f.host.lines.size(), 3u);
+  EXPECT_TRUE(ParseAc3(f.At(start, 6)).headers.empty());  // sync word and four header bytes
+  EXPECT_EQ(FormatAc3(ParseAc3(f.At(start, 7)), 0).size(), 3u);
 }
 
 TEST(Ac3Report, FrameEndingAtTheBufferEnd) {
@@ -179,8 +173,7 @@ TEST(Ac3Report, FrameEndingAtTheBufferEnd) {
   std::vector<uint8_t> frame = Ac3Frame(Ac3(0, 30, 8, 0, 2));
   frame.resize(7);
   std::size_t start = f.Place(frame, kReadBufferSize - frame.size());
-  ReportAc3(f.state, f.host, start, frame.size(), 0);
-  EXPECT_EQ(f.host.lines.size(), 3u);
+  EXPECT_EQ(FormatAc3(ParseAc3(f.At(start, frame.size())), 0).size(), 3u);
 }
 
 }  // namespace

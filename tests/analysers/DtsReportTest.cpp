@@ -9,12 +9,13 @@
 namespace vantrel {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 Lines RunDts(ReportFixture& f, const std::vector<uint8_t>& bytes) {
   std::size_t start = f.Place(bytes);
-  ReportDts(f.state, f.host, start, bytes.size(), 0);
-  return f.host.lines;
+  return FormatDts(ParseDts(f.At(start, bytes.size())));
+}
+
+Lines DtsAt(const ReportFixture& f, std::size_t start, std::size_t length) {
+  return FormatDts(ParseDts(f.At(start, length)));
 }
 
 Lines DtsLines(const char* samples, const char* blocks, const char* size, const char* channels,
@@ -114,7 +115,6 @@ TEST(DtsReport, SyncWordsInsideTheHeaderAreNotSeen) {
   Lines lines = RunDts(f, Join({frame, {0x00}}));
   EXPECT_EQ(lines.size(), 7u);
   // The scan goes on with byte 12: a sync word ending there is seen.
-  f.host.Clear();
   lines = RunDts(f, Join({frame, {0x5A, 0x00}}));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[7], "   Channel extension");
@@ -124,23 +124,19 @@ TEST(DtsReport, LastByteOfTheChunkIsNeverExamined) {
   ReportFixture f;
   std::vector<uint8_t> frame = DtsCoreFrame(Fields(31, 15, 2012, 9, 13, 15, 1));
   std::size_t start = f.Place(frame);
-  ReportDts(f.state, f.host, start, 4, 0);  // the sync word ends on the chunk's last byte
-  EXPECT_TRUE(f.host.lines.empty());
+  EXPECT_TRUE(DtsAt(f, start, 4).empty());  // the sync word ends on the chunk's last byte
   f.Place({0x5A, 0x5A, 0x5A, 0x5A}, 0x3000);
-  ReportDts(f.state, f.host, 0x3000, 4, 0);
-  EXPECT_TRUE(f.host.lines.empty());
+  EXPECT_TRUE(DtsAt(f, 0x3000, 4).empty());
   // One more byte in the chunk: the header is read on past the chunk's end.
-  ReportDts(f.state, f.host, start, 5, 0);
-  EXPECT_EQ(f.host.lines, DtsLines("32", "16", "2012", "C + L + R + LR + SR", "48 kHz", "768",
-                                   "present (IF:128)"));
+  EXPECT_EQ(DtsAt(f, start, 5), DtsLines("32", "16", "2012", "C + L + R + LR + SR", "48 kHz", "768",
+                                         "present (IF:128)"));
 }
 
 TEST(DtsReport, SyncWordSplitAtChunkStartIsNotFound) {
   ReportFixture f;
   std::vector<uint8_t> frame = DtsCoreFrame(Fields(31, 15, 2012, 9, 13, 15, 1));
   std::size_t start = f.Place(frame);
-  ReportDts(f.state, f.host, start + 1, frame.size() - 1, 0);
-  EXPECT_TRUE(f.host.lines.empty());
+  EXPECT_TRUE(DtsAt(f, start + 1, frame.size() - 1).empty());
 }
 
 TEST(DtsReport, HeaderRunningPastTheBufferEndGivesNothing) {
@@ -149,15 +145,13 @@ TEST(DtsReport, HeaderRunningPastTheBufferEndGivesNothing) {
   {
     ReportFixture f;  // all eleven header bytes are the buffer's last ones: reported
     std::size_t start = f.Place(frame, kReadBufferSize - frame.size());
-    ReportDts(f.state, f.host, start, frame.size(), 0);
-    EXPECT_EQ(f.host.lines.size(), 7u);
+    EXPECT_EQ(DtsAt(f, start, frame.size()).size(), 7u);
   }
   {
     ReportFixture f;  // the eleventh header byte would lie past the buffer
     frame.pop_back();
     std::size_t start = f.Place(frame, kReadBufferSize - frame.size());
-    ReportDts(f.state, f.host, start, frame.size(), 0);
-    EXPECT_TRUE(f.host.lines.empty());
+    EXPECT_TRUE(DtsAt(f, start, frame.size()).empty());
   }
 }
 

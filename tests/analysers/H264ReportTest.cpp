@@ -6,12 +6,9 @@
 namespace vantrel {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 Lines RunH264(ReportFixture& f, const std::vector<uint8_t>& bytes) {
   std::size_t start = f.Place(bytes);
-  ReportH264(f.state, f.host, start, bytes.size(), 0, 0);
-  return f.host.lines;
+  return FormatH264(ParseH264(f.At(start, bytes.size())));
 }
 
 H264SpsFields Sps(uint32_t profile_idc, uint32_t constraint_flags, uint32_t level_idc,
@@ -91,11 +88,9 @@ TEST(H264Report, FieldBeyondTheChunkIsNotReported) {
   ReportFixture f;
   std::vector<uint8_t> sps = H264Sps(Sps(100, 0, 41));
   std::size_t start = f.Place(sps);
-  ReportH264(f.state, f.host, start, 5 + 2, 0, 0);  // start code, header, profile, flags
-  EXPECT_EQ(f.host.lines, (Lines{"   High Profile"}));
-  f.host.Clear();
-  ReportH264(f.state, f.host, start, 5, 0, 0);
-  EXPECT_TRUE(f.host.lines.empty());
+  // start code, header, profile, flags
+  EXPECT_EQ(FormatH264(ParseH264(f.At(start, 5 + 2))), (Lines{"   High Profile"}));
+  EXPECT_TRUE(ParseH264(f.At(start, 5)).records.empty());
 }
 
 }  // namespace

@@ -6,12 +6,9 @@
 namespace vantrel {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 Lines RunMpeg2(ReportFixture& f, const std::vector<uint8_t>& bytes, uint32_t pts = 0x0ABCDEF0) {
   std::size_t start = f.Place(bytes);
-  ReportMpeg2(f.state, f.host, start, bytes.size(), pts, 0xDEADBEEF);
-  return f.host.lines;
+  return FormatMpeg2(ParseMpeg2(f.At(start, bytes.size()), pts));
 }
 
 const Lines kFieldLines = {"   size = 1920x1080", "   Aspect ratio = 16:9", "   Frame rate = 29.97",

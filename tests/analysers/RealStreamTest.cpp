@@ -1,19 +1,23 @@
 // Short streams encoded by FFmpeg, wrapped into an EVO and scanned: the header
 // report lines must agree with what ffprobe, and FFmpeg's header trace, read
-// from the same elementary streams.
+// from the same elementary streams, and the facts the scanner keeps must give
+// the same lines and fields.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysers/Reports.h"
 #include "engine/AppState.h"
 #include "engine/Scanner.h"
 #include "support/EvoBuilder.h"
@@ -188,12 +192,18 @@ class RealStreams : public testing::Test {
     demux(state, host, ScanMode::Scan);
     state.SourceStream.Close();
     log_ = new Lines(host.lines);
+    audio_facts_ = new std::array<std::optional<AudioSlotFacts>, 16>(state.AudioFacts);
+    video_facts_ = new std::array<std::optional<VideoSlotFacts>, 2>(state.VideoFacts);
   }
 
   static void TearDownTestSuite() {
     delete log_;
     delete streams_;
     delete dir_;
+    delete audio_facts_;
+    delete video_facts_;
+    audio_facts_ = nullptr;
+    video_facts_ = nullptr;
     log_ = nullptr;
     streams_ = nullptr;
     dir_ = nullptr;
@@ -212,6 +222,8 @@ class RealStreams : public testing::Test {
   static inline fixture::TempDir* dir_ = nullptr;
   static inline std::map<std::string, Encoded>* streams_ = nullptr;
   static inline Lines* log_ = nullptr;
+  static inline std::array<std::optional<AudioSlotFacts>, 16>* audio_facts_ = nullptr;
+  static inline std::array<std::optional<VideoSlotFacts>, 2>* video_facts_ = nullptr;
   static inline std::string encode_error_;
 };
 
@@ -291,6 +303,58 @@ TEST_F(RealStreams, H264HighProfileWithDelimiters) {
             (Lines{"   0 frames before first I-frame", "   " + p.at("profile") + " Profile",
                    "   Level = " + p.at("level")}));
   EXPECT_EQ(p.at("profile") + " " + p.at("level"), "High 41");
+}
+
+// The report of a slot the scanner kept, of the kind expected.
+template <typename Facts, typename SlotFacts>
+const Facts& Kept(const std::optional<SlotFacts>& slot) {
+  static const Facts none{};
+  if (!slot || !slot->Report || !std::holds_alternative<Facts>(*slot->Report)) {
+    ADD_FAILURE() << "no report of the expected kind";
+    return none;
+  }
+  EXPECT_EQ(slot->FirstPts, 90000u);  // every stream's first packet is stamped 90000
+  EXPECT_EQ(slot->FirstPts33, 90000u);
+  return std::get<Facts>(*slot->Report);
+}
+
+std::string Text(const FieldList& fields, const std::string& name) {
+  for (const Field& field : fields) {
+    if (field.name != name) continue;
+    if (const auto* text = std::get_if<std::string>(&field.value)) return *text;
+    if (const auto* number = std::get_if<int64_t>(&field.value)) return std::to_string(*number);
+  }
+  return "(no " + name + ")";
+}
+
+// The facts kept for each slot, formatted again, are the lines the scan
+// logged; their fields say what ffprobe says.
+TEST_F(RealStreams, KeptFactsGiveTheLoggedLinesAndTheProbedValues) {
+  const auto& audio = *audio_facts_;
+  const auto& video = *video_facts_;
+  const Ac3Facts& eac3 = Kept<Ac3Facts>(audio[0]);
+  const Ac3Facts& ac3 = Kept<Ac3Facts>(audio[1]);
+  const DtsFacts& dts = Kept<DtsFacts>(audio[2]);
+  const Mpeg2Facts& mpeg2 = Kept<Mpeg2Facts>(video[0]);
+  const H264Facts& h264 = Kept<H264Facts>(video[1]);
+  EXPECT_EQ(FormatAc3(eac3, 0), Section(*log_, "Dolby Digital Plus audio stream 0 found!"));
+  EXPECT_EQ(FormatAc3(ac3, 1), Section(*log_, "Dolby Digital Plus audio stream 1 found!"));
+  EXPECT_EQ(FormatDts(dts), Section(*log_, "DTS HD (DTS) audio stream 2 found!"));
+  EXPECT_EQ(FormatMpeg2(mpeg2), Section(*log_, "MPEG-2 video stream 0 found!"));
+  EXPECT_EQ(FormatH264(h264), Section(*log_, "H.264 video stream 1 found!"));
+
+  for (const auto& [facts, name] : {std::pair{&eac3, "a.eac3"}, std::pair{&ac3, "a.ac3"}}) {
+    EXPECT_EQ(Text(facts->Fields(), "bit_rate"), ProbeOf(name).at("bit_rate")) << name;
+    EXPECT_EQ(Text(facts->Fields(), "sample_rate"), ProbeOf(name).at("sample_rate")) << name;
+  }
+  EXPECT_EQ(Text(dts.Fields(), "sample_rate"), ProbeOf("a.dts").at("sample_rate"));
+  EXPECT_EQ(Text(dts.Fields(), "frame_size"), ProbeOf("a.dts").at("packet_size"));
+  EXPECT_EQ(Text(mpeg2.Fields(), "width") + "x" + Text(mpeg2.Fields(), "height"),
+            ProbeOf("v.m2v").at("width") + "x" + ProbeOf("v.m2v").at("height"));
+  EXPECT_EQ(Text(h264.Fields(), "profile"), ProbeOf("v.h264").at("profile"));
+  EXPECT_EQ(Text(h264.Fields(), "level_idc"), ProbeOf("v.h264").at("level"));
+  // Slots without a stream keep nothing.
+  EXPECT_FALSE(audio[3].has_value());
 }
 
 }  // namespace

@@ -4,36 +4,43 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysers/Chunk.h"
+#include "analysers/Reports.h"
 #include "engine/AppState.h"
 #include "support/BitWriter.h"
-#include "support/RecordingHost.h"
 
 namespace vantrel {
 
-// A read buffer with the AC-3 tables filled as a pass fills them, and a host
-// that keeps the lines a report writes.
+using Lines = std::vector<std::string>;
+
+// A read buffer of the scanner's size, zero where no fixture was placed, in
+// which chunks are handed to the reports as the scanner hands them.
 struct ReportFixture {
   // Where fixtures are placed unless a test says otherwise.
   static constexpr std::size_t kChunkStart = 0x1000;
 
-  AppState state;
-  RecordingHost host;
-
-  ReportFixture() {
-    state.Ac3SampleRate = {48000, 44100, 32000, 0};
-    state.Ac3BitRate = {32000,  40000,  48000,  56000,  64000,  80000,  96000,
-                        112000, 128000, 160000, 192000, 224000, 256000, 320000,
-                        384000, 448000, 512000, 576000, 640000};
-  }
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kReadBufferSize);
 
   // Copies `bytes` into the read buffer at `offset`; returns the offset.
   std::size_t Place(const std::vector<uint8_t>& bytes, std::size_t offset = kChunkStart) {
-    std::memcpy(state.Buffer() + offset, bytes.data(), bytes.size());
+    std::memcpy(buffer.data() + offset, bytes.data(), bytes.size());
     return offset;
   }
+
+  // The chunk of `length` bytes at `start`, cut at the buffer's end.
+  Chunk At(std::size_t start, std::size_t length) const { return ChunkIn(buffer, start, length); }
 };
+
+// The value of a named field, or nothing when the list lacks it.
+inline std::optional<Field::Value> FieldValue(const FieldList& fields, const std::string& name) {
+  for (const Field& field : fields) {
+    if (field.name == name) return field.value;
+  }
+  return std::nullopt;
+}
 
 }  // namespace vantrel

@@ -1,11 +1,14 @@
 // Every report over random and cut-off chunks at random places of the read
 // buffer, right up to its last byte. Run under the sanitizers these catch any
-// read outside the buffer or the tables.
+// read outside the buffer or the tables. Whatever the chunk, the facts format
+// to the same lines each time, every line is a detail line of the log (it
+// starts with two blanks) and the field names are distinct and not empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "analysers/ReportFixture.h"
 #include "analysers/Reports.h"
@@ -13,7 +16,8 @@
 namespace vantrel {
 namespace {
 
-using Report = std::function<void(const AppState&, Host&, std::size_t, std::size_t)>;
+// Parses a chunk and checks the facts; returns the lines.
+using Report = std::function<Lines(const Chunk&)>;
 
 // Bytes that make up the sync words and start codes the reports look for.
 constexpr uint8_t kInteresting[] = {0x00, 0x01, 0x0B, 0x77, 0x7F, 0xFE, 0x80, 0x5A, 0x0D, 0x0F,
@@ -21,8 +25,8 @@ constexpr uint8_t kInteresting[] = {0x00, 0x01, 0x0B, 0x77, 0x7F, 0xFE, 0x80, 0x
 
 // Random bytes, most of them taken from the sync words, with whole headers
 // dropped in at random places.
-void FillBuffer(AppState& state, std::mt19937& random) {
-  uint8_t* buffer = state.Buffer();
+void FillBuffer(std::vector<uint8_t>& bytes, std::mt19937& random) {
+  uint8_t* buffer = bytes.data();
   for (std::size_t i = 0; i < kReadBufferSize; ++i) {
     const uint32_t r = random();
     buffer[i] = r % 4 == 0 ? static_cast<uint8_t>(r >> 8)
@@ -50,7 +54,7 @@ void Exercise(const Report& report) {
   std::mt19937 random(7);
   ReportFixture f;
   for (int fill = 0; fill < 3; ++fill) {
-    FillBuffer(f.state, random);
+    FillBuffer(f.buffer, random);
     for (int round = 0; round < 3000; ++round) {
       const std::size_t length = random() % 2049;
       std::size_t start;
@@ -66,44 +70,49 @@ void Exercise(const Report& report) {
                   std::min<std::size_t>(random() % 16, kReadBufferSize - length);
           break;
       }
-      report(f.state, f.host, start, length);
-      f.host.Clear();
+      report(f.At(start, length));
     }
   }
   // A chunk that claims to reach past the buffer is cut at its end.
-  report(f.state, f.host, kReadBufferSize - 10, 100);
-  report(f.state, f.host, kReadBufferSize, 100);
-  report(f.state, f.host, kReadBufferSize + 5, 1);
+  report(f.At(kReadBufferSize - 10, 100));
+  EXPECT_TRUE(report(f.At(kReadBufferSize, 100)).empty());
+  EXPECT_TRUE(report(f.At(kReadBufferSize + 5, 1)).empty());
+}
+
+template <typename Facts, typename Format>
+Lines Check(const Facts& facts, Format format) {
+  const Lines lines = format(facts);
+  const Facts copy = facts;
+  EXPECT_EQ(format(copy), lines);
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+  std::set<std::string> names;
+  for (const Field& field : facts.Fields()) {
+    EXPECT_FALSE(field.name.empty());
+    EXPECT_TRUE(names.insert(field.name).second) << field.name;
+  }
+  return lines;
 }
 
 TEST(ReportFuzz, Ac3) {
-  Exercise([](const AppState& s, Host& h, std::size_t start, std::size_t length) {
-    ReportAc3(s, h, start, length, 15);
+  Exercise([](const Chunk& chunk) {
+    return Check(ParseAc3(chunk), [](const Ac3Facts& f) { return FormatAc3(f, 15); });
   });
 }
 
 TEST(ReportFuzz, Dts) {
-  Exercise([](const AppState& s, Host& h, std::size_t start, std::size_t length) {
-    ReportDts(s, h, start, length, 0);
-  });
+  Exercise([](const Chunk& chunk) { return Check(ParseDts(chunk), FormatDts); });
 }
 
 TEST(ReportFuzz, Vc1) {
-  Exercise([](const AppState& s, Host& h, std::size_t start, std::size_t length) {
-    ReportVc1(s, h, start, length, ~0ull, ~0ull);
-  });
+  Exercise([](const Chunk& chunk) { return Check(ParseVc1(chunk, ~0ull), FormatVc1); });
 }
 
 TEST(ReportFuzz, Mpeg2) {
-  Exercise([](const AppState& s, Host& h, std::size_t start, std::size_t length) {
-    ReportMpeg2(s, h, start, length, ~0u, ~0u);
-  });
+  Exercise([](const Chunk& chunk) { return Check(ParseMpeg2(chunk, ~0u), FormatMpeg2); });
 }
 
 TEST(ReportFuzz, H264) {
-  Exercise([](const AppState& s, Host& h, std::size_t start, std::size_t length) {
-    ReportH264(s, h, start, length, 0, 0);
-  });
+  Exercise([](const Chunk& chunk) { return Check(ParseH264(chunk), FormatH264); });
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 namespace vantrel {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 constexpr uint64_t kPts = 0x12345678;
 
 // A sequence header as it stands in a stream: followed by an entry-point
@@ -18,8 +16,7 @@ std::vector<uint8_t> Header(const Vc1Fields& v = {}) {
 
 Lines RunVc1(ReportFixture& f, const std::vector<uint8_t>& bytes, uint64_t pts = kPts) {
   std::size_t start = f.Place(bytes);
-  ReportVc1(f.state, f.host, start, bytes.size(), 0xDEADBEEF, pts);
-  return f.host.lines;
+  return FormatVc1(ParseVc1(f.At(start, bytes.size()), pts));
 }
 
 // The lines of a sequence header up to the display extension.
@@ -209,8 +206,8 @@ TEST(Vc1Report, FieldBeyondTheChunkIsNotReported) {
   ReportFixture f;
   std::size_t start = f.Place(header);
   // Start code and bytes 1 to 4: the size lies in byte 5.
-  ReportVc1(f.state, f.host, start, 4 + 4, 0, 0);
-  EXPECT_EQ(f.host.lines, Lines(kHeadLines.begin(), kHeadLines.begin() + 5));
+  EXPECT_EQ(FormatVc1(ParseVc1(f.At(start, 4 + 4), 0)),
+            Lines(kHeadLines.begin(), kHeadLines.begin() + 5));
 }
 
 }  // namespace

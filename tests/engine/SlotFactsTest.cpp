@@ -1,0 +1,105 @@
+// The facts a Read EVO pass keeps per slot: the first time stamp as logged
+// and with its bit 32, and the header report of the kinds that have one, kept
+// once per slot and pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysers/Reports.h"
+#include "engine/AppState.h"
+#include "engine/Scanner.h"
+#include "support/BitWriter.h"
+#include "support/EvoBuilder.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using fixture::EvoBuilder;
+
+class SlotFactsTest : public ::testing::Test {
+ protected:
+  void Scan(const fixture::Bytes& bytes) {
+    host.lines.clear();
+    state.SourceStream.Open(dir_.Write("HVDVD_TS/FEATURE_1.EVO", bytes));
+    demux(state, host, ScanMode::Scan);
+    state.SourceStream.Close();
+  }
+
+  fixture::TempDir dir_;
+  AppState state;
+  RecordingHost host;
+};
+
+Eac3Fields TwoBlocks() {
+  Eac3Fields e;
+  e.numblkscod = 1;
+  return e;
+}
+
+TEST_F(SlotFactsTest, FirstTimeStampWithBit32AndTheReportOncePerSlot) {
+  constexpr uint64_t kBit32 = 1ull << 32;
+  const std::vector<uint8_t> video = Join({Mpeg2SequenceHeader({}), Mpeg2SequenceExtension(1)});
+  EvoBuilder evo;
+  evo.Pack(fixture::AudioSubstream(0xC2), Eac3Frame({}), kBit32 | 0x23456789)
+      .Pack(fixture::AudioSubstream(0xC2), Eac3Frame(TwoBlocks()), 0x1000)  // slot 2 again
+      .Pack(fixture::AudioSubstream(0x81), std::vector<uint8_t>(40, 0x5A), kBit32 | 0x2000)
+      .Pack(fixture::Mpeg2Video(0), video, {kBit32 | 0x5000, kBit32 | 0x4000})
+      .Pack(fixture::Vc1Video(1), Vc1SequenceHeader({}), 0x180000000);
+  Scan(evo.Data());
+
+  // The log shows 32 bits, as it always has.
+  ASSERT_GE(host.lines.size(), 2u);
+  EXPECT_EQ(host.lines[1], "   First PTS = 23456789");
+
+  const auto& eac3 = state.AudioFacts[2];
+  ASSERT_TRUE(eac3.has_value());
+  EXPECT_EQ(eac3->FirstPts, 0x23456789u);
+  EXPECT_EQ(eac3->FirstPts33, kBit32 | 0x23456789);
+  ASSERT_TRUE(eac3->Report && std::holds_alternative<Ac3Facts>(*eac3->Report));
+  const Ac3Facts& report = std::get<Ac3Facts>(*eac3->Report);
+  ASSERT_EQ(report.headers.size(), 1u);
+  EXPECT_EQ(report.headers[0].block_count, 6);  // the first packet's frame, not the second's
+
+  const auto& ac3 = state.AudioFacts[1];  // Dolby Digital has no header report
+  ASSERT_TRUE(ac3.has_value());
+  EXPECT_EQ(ac3->FirstPts33, kBit32 | 0x2000);
+  EXPECT_FALSE(ac3->Report.has_value());
+
+  const auto& mpeg2 = state.VideoFacts[0];  // time stamps with a DTS
+  ASSERT_TRUE(mpeg2.has_value());
+  EXPECT_EQ(mpeg2->FirstPts, 0x5000u);
+  EXPECT_EQ(mpeg2->FirstPts33, kBit32 | 0x5000);
+  ASSERT_TRUE(mpeg2->Report && std::holds_alternative<Mpeg2Facts>(*mpeg2->Report));
+  EXPECT_EQ(FormatMpeg2(std::get<Mpeg2Facts>(*mpeg2->Report)).size(), 7u);
+
+  const auto& vc1 = state.VideoFacts[1];  // the stream id extension path
+  ASSERT_TRUE(vc1.has_value());
+  EXPECT_EQ(vc1->FirstPts33, 0x180000000u);
+  EXPECT_TRUE(vc1->Report && std::holds_alternative<Vc1Facts>(*vc1->Report));
+
+  for (int slot : {0, 3, 15}) EXPECT_FALSE(state.AudioFacts[slot].has_value()) << slot;
+}
+
+TEST_F(SlotFactsTest, EveryPassStartsAfreshAndWithoutDetailsKeepsNothing) {
+  EvoBuilder first;
+  first.Pack(fixture::AudioSubstream(0xC0), Eac3Frame({}), 0x1000);
+  Scan(first.Data());
+  ASSERT_TRUE(state.AudioFacts[0].has_value());
+
+  EvoBuilder second;
+  second.Pack(fixture::AudioSubstream(0x89), DtsCoreFrame({}), 0x2000);
+  Scan(second.Data());
+  EXPECT_FALSE(state.AudioFacts[0].has_value());
+  ASSERT_TRUE(state.AudioFacts[1].has_value());
+  EXPECT_TRUE(std::holds_alternative<DtsFacts>(*state.AudioFacts[1]->Report));
+
+  host.details = false;
+  Scan(first.Data());
+  for (const auto& slot : state.AudioFacts) EXPECT_FALSE(slot.has_value());
+}
+
+}  // namespace
+}  // namespace vantrel
