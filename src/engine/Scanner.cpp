@@ -500,7 +500,7 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
       state_.FrameCount[s_.VideoSlot] += CountPictures(state_.Buffer() + i, length, PictureCode());
     }
     if (scan_) {
-      if (host_.Details()) FirstPtsAndReports(i, length);
+      FirstPtsAndReports(i, length);
     } else {
       ChunkTarget target{ChunkKind::MpegAudio, s_.AudioSlot};
       if (video) {
@@ -528,18 +528,23 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
 }
 
 void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
+  // The smallest first PTS is the time base of the .sup files, so it is kept
+  // whether or not details are shown; the option decides only what is logged.
+  const bool details = host_.Details();
   if (s_.State == ScanState::Audio) {
     if (s_.AudioSlot < 0 || state_.AudioPtsReported[s_.AudioSlot]) return;
     state_.AudioPtsReported[s_.AudioSlot] = true;
-    host_.log("   First PTS = " + Hex8(s_.AudioPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.AudioPts);
+    if (!details) return;
+    host_.log("   First PTS = " + Hex8(s_.AudioPts));
     if (s_.Audio == AudioKind::Eac3) ReportAc3(state_, host_, offset, length, s_.AudioSlot);
     if (s_.Audio == AudioKind::Dts) ReportDts(state_, host_, offset, length, s_.AudioSlot);
   } else if (s_.State == ScanState::Video) {
     if (state_.VideoPtsReported[s_.VideoSlot]) return;
     state_.VideoPtsReported[s_.VideoSlot] = true;
-    host_.log("   First PTS = " + Hex8(s_.VideoPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.VideoPts);
+    if (!details) return;
+    host_.log("   First PTS = " + Hex8(s_.VideoPts));
     switch (s_.Video) {
       case VideoKind::Vc1:
         ReportVc1(state_, host_, offset, length, s_.Dts, s_.VideoPts);
