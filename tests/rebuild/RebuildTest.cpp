@@ -734,6 +734,152 @@ TEST_F(RebuildTest, ShortReadsGiveTheSameOutput) {
 }
 
 // ---------------------------------------------------------------------------
+// Packs that are not at multiples of 2,048 bytes (junk in front, junk between
+// packs, a damaged pack): after bytes that do not begin with a pack header the
+// rebuild goes on at the next pack start code, and the file comes out as the
+// rebuild of its packs alone.
+
+// 900 packs (over 1.7 MB, several read blocks): navigation packs, DD+ 0xC0
+// (unticked), DD+ 0xC1, VC-1.
+std::vector<Bytes> ManyPacks() {
+  using namespace fixture;
+  std::vector<Bytes> packs;
+  for (int i = 0; i < 300; ++i) {
+    EvoBuilder evo;
+    evo.NavPack();
+    evo.Pack(AudioSubstream(i % 3 ? 0xC1 : 0xC0), Bytes(64, uint8_t(i)), Pts());
+    evo.Pack(Vc1Video(0), Bytes(100, uint8_t(i)));
+    for (std::size_t at = 0; at < evo.Data().size(); at += kPack) {
+      packs.emplace_back(evo.Data().begin() + at, evo.Data().begin() + at + kPack);
+    }
+  }
+  return packs;
+}
+
+struct ShiftCase {
+  const char* name;
+  // The source and follow-on file (none when empty) made of the packs, and
+  // the packs that the rebuild finds, in order.
+  std::function<std::pair<Bytes, Bytes>(const std::vector<Bytes>&)> files;
+  std::function<std::vector<std::size_t>(std::size_t count)> found;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Bytes Join(const std::vector<Bytes>& packs, std::size_t from, std::size_t to) {
+  Bytes bytes;
+  for (std::size_t k = from; k < to; ++k) bytes.insert(bytes.end(), packs[k].begin(), packs[k].end());
+  return bytes;
+}
+
+std::vector<std::size_t> AllBut(std::size_t count, std::size_t left_out) {
+  std::vector<std::size_t> found;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k != left_out) found.push_back(k);
+  }
+  return found;
+}
+
+const ShiftCase kShiftCases[] = {
+    {"one_junk_byte_in_front",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Concat(Bytes{0x47}, Join(p, 0, p.size())), Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    {"junk_bytes_between_two_packs",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Concat(Concat(Join(p, 0, 100), Bytes{0x00, 0x00, 0x01}), Join(p, 100, p.size())),
+                        Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    // Zeros from pack 10 on, up to a pack start code that the first read
+    // block cuts after its "00 00".
+    {"start_code_cut_by_the_read_block",
+     [](const std::vector<Bytes>& p) {
+       Bytes zeros(kReadBufferSize - 2 - 10 * kPack, 0x00);
+       return std::pair{Concat(Concat(Join(p, 0, 10), zeros), Join(p, 10, p.size())), Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    // A damaged pack header among whole packs, as the last whole pack of a
+    // read block: that pack alone is left out, as it always was.
+    {"damaged_pack_header_at_a_block_end",
+     [](const std::vector<Bytes>& p) {
+       Bytes bytes = Join(p, 0, p.size());
+       bytes[127 * kPack + 3] = 0xBB;
+       return std::pair{bytes, Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, 127); }},
+    {"follow_on_file_with_junk_in_front_and_behind",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Join(p, 0, 450),
+                        Concat(Concat(Bytes{1, 2, 3, 4, 5}, Join(p, 450, p.size())),
+                               Bytes(100, 0xEE))};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+};
+
+class ShiftTest : public RebuildTest, public ::testing::WithParamInterface<ShiftCase> {
+ public:
+  // Rebuilds the files (with the follow-on file when there is one) and
+  // returns the output.
+  Bytes RebuildOf(const Bytes& first, const Bytes& second) {
+    Choose("FEATURE_1.EVO", first);
+    fs::remove(dir.File("HVDVD_TS/FEATURE_2.EVO"));
+    if (!second.empty()) dir.Write("HVDVD_TS/FEATURE_2.EVO", second);
+    host.continue_option = !second.empty();
+    SetTable({0x55}, {0xC0, 0xC1}, {});
+    TickOnly({0}, {1}, {});
+    EXPECT_EQ(Run(), "");
+    return ReadAll(OutputPath(second.empty() ? "FEATURE_1" : "FEATURE_1_FEATURE_2"));
+  }
+};
+
+TEST_P(ShiftTest, GoesOnAtTheNextPackStartCode) {
+  const ShiftCase& c = GetParam();
+  const std::vector<Bytes> packs = ManyPacks();
+  const auto [first, second] = c.files(packs);
+  Bytes found;
+  for (std::size_t k : c.found(packs.size())) found.insert(found.end(), packs[k].begin(), packs[k].end());
+  const Bytes expected = RebuildOf(found, {});
+  ASSERT_GT(expected.size(), 500 * kPack);
+
+  EXPECT_TRUE(RebuildOf(first, second) == expected);
+  for (std::size_t max : {1000u, 7u}) {
+    SCOPED_TRACE(max);
+    faults::Plan plan;
+    plan.short_read_max = max;
+    FaultPlan faults(plan);
+    EXPECT_TRUE(RebuildOf(first, second) == expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuild, ShiftTest, ::testing::ValuesIn(kShiftCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Packs that no longer end at multiples of 4 MiB still report progress and
+// hand back to the event loop, so Cancel keeps working.
+TEST_F(RebuildTest, ProgressAfterAShift) {
+  const Bytes pack = PacksOf({fixture::AudioSubstream(0x80)});
+  Bytes source = {0x47};
+  for (int i = 0; i < 4096; ++i) source.insert(source.end(), pack.begin(), pack.end());
+  Choose("FEATURE_1.EVO", source);
+  SetTable({}, {}, {});
+  TickOnly({}, {0}, {});
+
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(host.handbacks, 2);
+  std::vector<std::string> progress;
+  for (const auto& t : host.transcript) {
+    if (t.starts_with("status1:Rebuilding")) progress.push_back(t.substr(0, t.find(',')));
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"status1:Rebuilding FEATURE_1.EVO 4/8 Mbytes",
+                                                "status1:Rebuilding FEATURE_1.EVO 8/8 Mbytes"}));
+  EXPECT_EQ(ReadAll(OutputPath()).size(), source.size() - 1);
+}
+
+// ---------------------------------------------------------------------------
 // Errors end the operation: both files closed, no closing lines, Demux and
 // Rebuild left disabled, Cancel disabled.
 
