@@ -63,8 +63,6 @@ class OutputFile {
   // "<path>". <reason>", and for an existing path that is no regular file or
   // folder Error "Cannot open file "<path>". Not a regular file.".
   void Open(const std::string& path);
-  // True when the last Open made the file (it did not exist before).
-  bool Created() const { return created_; }
   // Empties the opened file. Throws Error "Cannot create file ...".
   void Empty();
   // Closes the opened file without writing anything more and, when Open made
@@ -90,7 +88,7 @@ class OutputFile {
 
   int fd_ = -1;
   std::string path_;
-  bool created_ = false;
+  bool created_ = false;  // Open made the file: Discard removes it
   std::unique_ptr<uint8_t[]> buffer_;  // allocated at the first small write
   std::size_t buffered_ = 0;
 };

@@ -25,8 +25,8 @@ namespace {
 // Plans the output of every ticked slot, in the order video 0-1, audio 0-15,
 // subpicture 0-15, and makes them all. The set stays fixed for the whole
 // operation: the pass writes only to these files.
-void CreateOutputs(AppState& state, Host& host, const std::string& folder,
-                   const std::string& source, const std::string& follow_on) {
+void CreateSlotOutputs(AppState& state, Host& host, const std::string& folder,
+                       const std::string& source, const std::string& follow_on) {
   struct Group {
     Kind kind;
     int count;
@@ -46,7 +46,7 @@ void CreateOutputs(AppState& state, Host& host, const std::string& folder,
                                                         host.Label(g.kind, slot), g.extension)});
     }
   }
-  vantrel::CreateOutputs(outputs, source, follow_on, host);
+  CreateOutputs(outputs, source, follow_on, host);
 }
 
 // Closes the source and every output; the first close error is raised once
@@ -85,7 +85,7 @@ void bDemuxClick(AppState& state, Host& host) {
   try {
     state.SourceStream.Open(source);
     host.log(FileSizeLine(state.SourceStream.Size()));
-    CreateOutputs(state, host, folder, source, follow_on);
+    CreateSlotOutputs(state, host, folder, source, follow_on);
     host.slog("Demuxing " + NamePart(source), 0);
     auto pass = [&] { demux(state, host, ScanMode::Demux); };
     pass();
