@@ -19,6 +19,34 @@ std::string Quoted(const char* what, const std::string& path, int err) {
   return std::string(what) + " \"" + path + "\". " + std::strerror(err);
 }
 
+// A path that exists and is neither a regular file nor a folder: a FIFO, a
+// device or a socket. A path that cannot be looked at is left to the open,
+// whose error names the reason.
+bool IsIrregular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// Clears O_NONBLOCK, which was there only for the open; on failure closes fd
+// and returns the errno.
+int BlockingOrClose(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return 0;
+  int err = errno;
+  ::close(fd);
+  return err;
+}
+
+// Removes path when this process made the file there and it is still that
+// file (the same device and inode as `made`).
+void RemoveIfMade(const std::string& path, bool created, const struct stat& made) {
+  if (!created) return;
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino) {
+    ::unlink(path.c_str());
+  }
+}
+
 // Takes the exclusive lock; on failure closes fd and returns the errno.
 int LockOrClose(int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -35,7 +63,11 @@ InputFile::~InputFile() {
 
 void InputFile::Open(const std::string& path) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO would block the open until a writer comes, and a pipe carrying an
+  // EVO would then read as an empty file: look before opening, and open
+  // without waiting in case the path changes in between.
+  if (IsIrregular(path)) throw Error(NotRegularFileMessage(path));
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error(Quoted("Cannot open file", path, errno));
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -47,6 +79,11 @@ void InputFile::Open(const std::string& path) {
     ::close(fd);
     throw Error(Quoted("Cannot open file", path, EISDIR));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Error(NotRegularFileMessage(path));
+  }
+  if (int err = BlockingOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
   if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
   fd_ = fd;
   path_ = path;
@@ -83,25 +120,74 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Create(const std::string& path) {
+  Open(path);
+  Empty();
+}
+
+void OutputFile::Open(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   buffered_ = 0;
-  // Opened without truncating: the lock is taken first, so a file in use by
-  // another process is refused before its contents are touched.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  created_ = false;
+  // Refused before the open: an existing output that is a FIFO or a device
+  // is never written to. A folder is left to the open, which names it.
+  if (IsIrregular(path)) throw Error(NotRegularFileMessage(path));
+  // Made anew when missing, so that a failed operation knows which files it
+  // made and may remove. An existing file is opened without truncating: the
+  // lock is taken first, so a file in use by another process is refused
+  // before its contents are touched.
+  bool created = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    // A symbolic link to a missing file: made where the link points, as an
+    // open that creates would, but not counted as made here.
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    }
+  }
   if (fd < 0) throw Error(Quoted("Cannot create file", path, errno));
-  if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot create file", path, err));
+  fd_ = fd;
+  path_ = path;
+  created_ = created;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    Discard();
+    throw Error(NotRegularFileMessage(path));
+  }
+  int err = BlockingOrClose(fd);
+  if (err == 0) err = LockOrClose(fd);
+  if (err != 0) {
+    fd_ = -1;  // closed already
+    RemoveIfMade(path, created, st);
+    throw Error(Quoted("Cannot create file", path, err));
+  }
+}
+
+void OutputFile::Empty() {
+  if (fd_ < 0) return;
   // An empty file is left alone: truncating it anyway would make ext4 flush
   // the whole output to disk when it is closed.
   struct stat st {};
-  bool empty = fstat(fd, &st) == 0 && st.st_size == 0;
-  if (!empty && ftruncate(fd, 0) != 0) {
+  bool empty = fstat(fd_, &st) == 0 && st.st_size == 0;
+  if (!empty && ftruncate(fd_, 0) != 0) {
     int err = errno;
-    ::close(fd);
-    throw Error(Quoted("Cannot create file", path, err));
+    ::close(fd_);
+    fd_ = -1;
+    throw Error(Quoted("Cannot create file", path_, err));
   }
-  fd_ = fd;
-  path_ = path;
+}
+
+void OutputFile::Discard() noexcept {
+  if (fd_ < 0) return;
+  struct stat st {};
+  const bool known = fstat(fd_, &st) == 0;
+  ::close(fd_);
+  fd_ = -1;
+  buffered_ = 0;
+  if (known) RemoveIfMade(path_, created_, st);
+  created_ = false;
 }
 
 void OutputFile::Close() {
@@ -147,7 +233,17 @@ void OutputFile::WriteOut(const uint8_t* p, std::size_t left) {
 
 bool IsExistingFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string NotRegularFileMessage(const std::string& path) {
+  return "Cannot open file \"" + path + "\". Not a regular file.";
 }
 
 }  // namespace vantrel

@@ -10,7 +10,8 @@ namespace vantrel {
 
 // A source file: opened read-only with an exclusive non-blocking lock, so that
 // a second Vantrel process cannot use the same file at once. Size and position
-// are 64-bit. The destructor closes it.
+// are 64-bit. The destructor closes it. Only regular files are taken: a FIFO,
+// device or socket is refused without waiting for a writer.
 class InputFile {
  public:
   InputFile() = default;
@@ -18,7 +19,8 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Throws Error "Cannot open file "<path>". <reason>".
+  // Throws Error "Cannot open file "<path>". <reason>", and for a path that
+  // is no regular file Error "Cannot open file "<path>". Not a regular file.".
   void Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -41,10 +43,11 @@ class InputFile {
 };
 
 // An output file: created, or an existing one emptied, read-write, with an
-// exclusive non-blocking lock. Small writes are gathered in a buffer of
-// kWriteBufferSize bytes, so that a pass writing one packet's payload at a time
-// makes one system call per buffer rather than per packet. The destructor
-// closes it.
+// exclusive non-blocking lock. Opening and emptying are two steps, so that an
+// operation can open all its outputs before it empties any. Small writes are
+// gathered in a buffer of kWriteBufferSize bytes, so that a pass writing one
+// packet's payload at a time makes one system call per buffer rather than per
+// packet. The destructor closes it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -52,8 +55,20 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Throws Error "Cannot create file "<path>". <reason>".
+  // Open, then Empty.
   void Create(const std::string& path);
+
+  // Opens the file read-write and locks it, creating it when it is missing;
+  // an existing file keeps its contents. Throws Error "Cannot create file
+  // "<path>". <reason>", and for an existing path that is no regular file or
+  // folder Error "Cannot open file "<path>". Not a regular file.".
+  void Open(const std::string& path);
+  // Empties the opened file. Throws Error "Cannot create file ...".
+  void Empty();
+  // Closes the opened file without writing anything more and, when Open made
+  // it, removes it again: for an operation that fails before it wrote.
+  void Discard() noexcept;
+
   static constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
   // Writes what is buffered, then closes the file; a failure of either (a
@@ -73,11 +88,22 @@ class OutputFile {
 
   int fd_ = -1;
   std::string path_;
+  bool created_ = false;  // Open made the file: Discard removes it
   std::unique_ptr<uint8_t[]> buffer_;  // allocated at the first small write
   std::size_t buffered_ = 0;
 };
 
-// True when path names an existing regular file (not a folder).
+// True when path names an existing file that is not a folder. A FIFO or a
+// device counts: opening it is refused with a message instead of passing it
+// over in silence.
 bool IsExistingFile(const std::string& path);
+
+// True when both paths name the same file (device and inode), through
+// symbolic and hard links; false when either is missing.
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// The text that refuses a FIFO, device or socket: "Cannot open file "<path>".
+// Not a regular file.".
+std::string NotRegularFileMessage(const std::string& path);
 
 }  // namespace vantrel

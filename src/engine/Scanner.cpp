@@ -518,7 +518,7 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
       state_.FrameCount[s_.VideoSlot] += CountPictures(state_.Buffer() + i, length, PictureCode());
     }
     if (scan_) {
-      if (host_.Details()) FirstPtsAndReports(i, length);
+      FirstPtsAndReports(i, length);
     } else {
       ChunkTarget target{ChunkKind::MpegAudio, s_.AudioSlot};
       if (video) {
@@ -546,14 +546,18 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
 }
 
 void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
+  // The smallest first PTS is the time base of the .sup files, so it is kept
+  // whether or not details are shown; the option decides only what is logged.
+  const bool details = host_.Details();
   const Chunk chunk = ChunkIn({state_.Buffer(), kReadBufferSize}, offset, length);
   if (s_.State == ScanState::Audio) {
     if (s_.AudioSlot < 0 || state_.AudioFacts[s_.AudioSlot]) return;
     AudioSlotFacts& facts = state_.AudioFacts[s_.AudioSlot].emplace();
     facts.FirstPts = s_.AudioPts;
     facts.FirstPts33 = uint64_t{s_.AudioPtsBit32} << 32 | s_.AudioPts;
-    host_.log("   First PTS = " + Hex8(s_.AudioPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.AudioPts);
+    if (!details) return;
+    host_.log("   First PTS = " + Hex8(s_.AudioPts));
     if (s_.Audio == AudioKind::Eac3) {
       LogLines(FormatAc3(Keep(facts.Report, ParseAc3(chunk)), s_.AudioSlot));
     } else if (s_.Audio == AudioKind::Dts) {
@@ -564,8 +568,9 @@ void Pass::FirstPtsAndReports(std::size_t offset, std::size_t length) {
     VideoSlotFacts& facts = state_.VideoFacts[s_.VideoSlot].emplace();
     facts.FirstPts = s_.VideoPts;
     facts.FirstPts33 = uint64_t{s_.VideoPtsBit32} << 32 | s_.VideoPts;
-    host_.log("   First PTS = " + Hex8(s_.VideoPts));
     state_.SmallestFirstPts = std::min(state_.SmallestFirstPts, s_.VideoPts);
+    if (!details) return;
+    host_.log("   First PTS = " + Hex8(s_.VideoPts));
     switch (s_.Video) {
       case VideoKind::Vc1:
         LogLines(FormatVc1(Keep(facts.Report, ParseVc1(chunk, s_.VideoPts))));

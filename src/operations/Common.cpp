@@ -1,6 +1,12 @@
 #include "operations/Common.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/AppState.h"
+#include "engine/Error.h"
 #include "engine/Format.h"
 #include "host/Host.h"
 #include "operations/FileNames.h"
@@ -25,6 +31,40 @@ void ContinueWithFollowOn(AppState& state, Host& host, const std::string& follow
   host.log("Continue on " + NamePart(follow_on));
   host.slog(status + NamePart(follow_on), 0);
   pass();
+}
+
+void RefuseIrregularFollowOn(const std::string& follow_on) {
+  struct stat st {};
+  if (follow_on.empty() || ::stat(follow_on.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode)) throw Error(NotRegularFileMessage(follow_on));
+}
+
+void CreateOutputs(const std::vector<PlannedOutput>& outputs, const std::string& source,
+                   const std::string& follow_on, Host& host) {
+  for (const PlannedOutput& out : outputs) {
+    // The source is locked, so an output over it would be refused at the
+    // open anyway; the follow-on file is not open yet. One check for both,
+    // with the text that the lock gives.
+    if (IsSameFile(out.path, source) || (!follow_on.empty() && IsSameFile(out.path, follow_on))) {
+      throw Error("Cannot create file \"" + out.path + "\". " + std::strerror(EWOULDBLOCK));
+    }
+  }
+  RefuseIrregularFollowOn(follow_on);
+
+  auto discard_all = [&outputs] {
+    for (const PlannedOutput& out : outputs) out.file->Discard();
+  };
+  try {
+    for (const PlannedOutput& out : outputs) out.file->Open(out.path);
+    for (const PlannedOutput& out : outputs) {
+      out.file->Empty();
+      host.log("Creating " + out.path);
+      host.OutputCreated(out.path);
+    }
+  } catch (...) {
+    discard_all();
+    throw;
+  }
 }
 
 std::string FileSizeLine(int64_t size) {

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
 struct AppState;
 class Host;
+class OutputFile;
 
 // The base name of the current source, with "_" and the follow-on file's
 // base name when continuing; follow_on receives the follow-on path or "".
@@ -19,6 +21,31 @@ std::string BaseNameWithFollowOn(const AppState& state, Host& host, std::string&
 // in panel 0 and runs the pass again.
 void ContinueWithFollowOn(AppState& state, Host& host, const std::string& follow_on,
                           const std::string& status, const std::function<void()>& pass);
+
+// Refuses a follow-on file that is no regular file (a FIFO, a device), so
+// that the run stops before it writes anything rather than after the first
+// file. Nothing for an empty path.
+void RefuseIrregularFollowOn(const std::string& follow_on);
+
+// One output of an operation: its file and the path it is made under.
+struct PlannedOutput {
+  OutputFile* file;
+  std::string path;
+};
+
+// Makes the outputs of an operation, in their order, before the pass writes:
+// 1. refuses an output that is the source or its follow-on file, through
+//    symbolic and hard links ("Cannot create file "<path>". Resource
+//    temporarily unavailable", as the lock on an open source says), and a
+//    follow-on file that is no regular file;
+// 2. opens every output, creating the missing ones and locking each;
+// 3. only then empties each in turn and logs "Creating " + its path: the one
+//    place where an output becomes known to the user.
+// When an output cannot be opened, nothing has been emptied: the outputs
+// opened so far are closed, those that this run made are removed again, and
+// the error names the file.
+void CreateOutputs(const std::vector<PlannedOutput>& outputs, const std::string& source,
+                   const std::string& follow_on, Host& host);
 
 // "File size: N Mbytes." for a size in bytes.
 std::string FileSizeLine(int64_t size);

@@ -15,15 +15,18 @@ std::string OutputFileName(const std::string& folder, const std::string& base_na
                            const std::string& label, const std::string& extension) {
   std::string prefix = folder;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  return prefix + base_name + "." + label + "." + extension;
+  const std::string name = base_name + "." + FileNameText(label) + "." + extension;
+  // Only empty parts give "..", which names the folder above.
+  return prefix + (name == ".." ? FileNameText(name) : name);
 }
 
 namespace {
 
-// Creates the output of every ticked slot, in the order video 0-1, audio
-// 0-15, subpicture 0-15. The set stays fixed for the whole operation: the
-// pass writes only to these files.
-void CreateOutputs(AppState& state, Host& host, const std::string& folder) {
+// Plans the output of every ticked slot, in the order video 0-1, audio 0-15,
+// subpicture 0-15, and makes them all. The set stays fixed for the whole
+// operation: the pass writes only to these files.
+void CreateSlotOutputs(AppState& state, Host& host, const std::string& folder,
+                       const std::string& source, const std::string& follow_on) {
   struct Group {
     Kind kind;
     int count;
@@ -35,16 +38,15 @@ void CreateOutputs(AppState& state, Host& host, const std::string& folder) {
       {Kind::Audio, 16, state.AudioOutput.data(), host.AudioExt()},
       {Kind::Subpicture, 16, state.SubpictureOutput.data(), host.SubExt()},
   };
+  std::vector<PlannedOutput> outputs;
   for (const Group& g : groups) {
     for (int slot = 0; slot < g.count; ++slot) {
       if (!host.IsTicked(g.kind, slot)) continue;
-      const std::string name =
-          OutputFileName(folder, state.OutputBaseName, host.Label(g.kind, slot), g.extension);
-      g.files[slot].Create(name);
-      host.log("Creating " + name);
-      host.OutputCreated(name);
+      outputs.push_back({&g.files[slot], OutputFileName(folder, state.OutputBaseName,
+                                                        host.Label(g.kind, slot), g.extension)});
     }
   }
+  CreateOutputs(outputs, source, follow_on, host);
 }
 
 // Closes the source and every output; the first close error is raised once
@@ -83,7 +85,7 @@ void bDemuxClick(AppState& state, Host& host) {
   try {
     state.SourceStream.Open(source);
     host.log(FileSizeLine(state.SourceStream.Size()));
-    CreateOutputs(state, host, folder);
+    CreateSlotOutputs(state, host, folder, source, follow_on);
     host.slog("Demuxing " + NamePart(source), 0);
     auto pass = [&] { demux(state, host, ScanMode::Demux); };
     pass();

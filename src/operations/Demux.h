@@ -14,7 +14,9 @@ void bDemuxClick(AppState& state, Host& host);
 
 // Output file name of a ticked slot: the output folder ('/' appended when
 // missing) and the base name, "." the slot's label, "." the kind's extension.
-// An empty folder: the base name alone leads, in the working directory.
+// An empty folder: the base name alone leads, in the working directory. The
+// label is taken through FileNameText, so a label from a playlist can never
+// lead the file out of the folder.
 std::string OutputFileName(const std::string& folder, const std::string& base_name,
                            const std::string& label, const std::string& extension);
 

@@ -57,6 +57,27 @@ std::string getsecond(const std::string& path) {
   return IsExistingFile(full) ? full : "";
 }
 
+std::string FileNameText(const std::string& text) {
+  constexpr char kReplacement = '_';
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == kSeparator || b < 0x20 || b == 0x7F) {
+      out += kReplacement;
+    } else if (b == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += kReplacement;  // a C1 control character, two bytes in UTF-8
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  if (out == "." || out == "..") out.assign(out.size(), kReplacement);
+  return out;
+}
+
 std::string UpperAscii(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -22,6 +22,12 @@ std::string CutExt(const std::string& name);
 // else the digit before it.
 std::string getsecond(const std::string& path);
 
+// A text made fit to stand in a file name, such as a stream label from a
+// playlist: '/' and control characters (bytes 0x00 to 0x1F and 0x7F, and
+// U+0080 to U+009F written in UTF-8) each become '_', and a text that would
+// be "." or ".." becomes "_" or "__". Every other byte stays as it is.
+std::string FileNameText(const std::string& text);
+
 // ASCII letters to upper case; other bytes unchanged.
 std::string UpperAscii(std::string text);
 

@@ -59,6 +59,7 @@ void bCheckClick(AppState& state, Host& host) {
   host.log("Opening file " + state.SourceName);
   try {
     state.SourceStream.Open(source);
+    RefuseIrregularFollowOn(follow_on);
     host.slog("Reading " + NamePart(source) + " ", 0);
     host.log(FileSizeLine(state.SourceStream.Size()));
     auto pass = [&] { demux(state, host, ScanMode::Scan); };

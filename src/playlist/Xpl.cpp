@@ -198,6 +198,15 @@ void ShowTitle(const std::vector<std::string>& lines, const std::string& playlis
   host.SetXplTree(tree);
 }
 
+// After a run that went on to the follow-on file the base name is the joined
+// one, FEATURE_1_FEATURE_2, which no playlist names: then the source's own
+// base name, FEATURE_1. Empty (nothing more to look for) in every other case.
+std::string OwnBaseName(const AppState& state) {
+  const std::string own = CutExt(state.SourceName);
+  if (own.empty() || !state.OutputBaseName.starts_with(own + "_")) return "";
+  return own;
+}
+
 }  // namespace
 
 void bReadXPLClick(AppState& state, Host& host) {
@@ -225,7 +234,9 @@ void bReadXPLClick(AppState& state, Host& host) {
 
   std::vector<std::string>& lines = scanner.Lines();
   state.Streams.Clear();
-  if (SelectTitle(lines, state.OutputBaseName)) ShowTitle(lines, playlist_title, state, host);
+  if (SelectTitle(lines, state.OutputBaseName) || SelectTitle(lines, OwnBaseName(state))) {
+    ShowTitle(lines, playlist_title, state, host);
+  }
 
   host.SetXplLines(lines);
   host.log("Done.");

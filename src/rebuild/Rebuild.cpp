@@ -1,9 +1,7 @@
 #include "rebuild/Rebuild.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -71,11 +69,10 @@ class CancelEnabled {
   Host& host_;
 };
 
-// Fills the buffer from the source: whole packs, up to a full buffer, and less
-// only at the end of the file. Short reads are read on, so a pack is always
-// the next kPackSize bytes of the file or what is left of it.
-std::size_t FillBlock(InputFile& source, uint8_t* buffer) {
-  std::size_t filled = 0;
+// Fills buffer[filled..kReadBufferSize) from the source: up to a full buffer,
+// and less only at the end of the file. Short reads are read on, so the
+// blocks, and with them the output, never depend on how the reads fall.
+std::size_t FillBlock(InputFile& source, uint8_t* buffer, std::size_t filled) {
   while (filled < kReadBufferSize && source.Position() < source.Size()) {
     const auto left = static_cast<uint64_t>(source.Size() - source.Position());
     const std::size_t want =
@@ -85,13 +82,23 @@ std::size_t FillBlock(InputFile& source, uint8_t* buffer) {
   return filled;
 }
 
-// The same file (device and inode) under two paths; false when either is
-// missing.
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool IsPackStart(const uint8_t* p) {
+  return std::memcmp(p, kPackStartCode, sizeof kPackStartCode) == 0;
+}
+
+// The offset of the first pack start code that lies wholly in
+// buffer[from..end), or end when there is none.
+std::size_t FindPackStart(const uint8_t* buffer, std::size_t from, std::size_t end) {
+  constexpr std::size_t kLast = sizeof kPackStartCode - 1;
+  std::size_t at = from;
+  while (at + kLast < end) {
+    const void* hit = std::memchr(buffer + at + kLast, kPackStartCode[kLast], end - at - kLast);
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - buffer) - kLast;
+    if (IsPackStart(buffer + at)) return at;
+    ++at;
+  }
+  return end;
 }
 
 std::string OutputPath(const std::string& folder, const std::string& base_name) {
@@ -153,6 +160,24 @@ bool DropSubpicture(AppState& state, const RebuildSelection& selection, uint8_t 
   return drop;
 }
 
+bool IsKeptAudioId(uint8_t id) {
+  return InRange(id, 0x80, 0x87) || InRange(id, 0xA0, 0xBF) || InRange(id, 0xC9, 0xCF);
+}
+
+bool IsKeptSubpictureId(uint8_t id) {
+  return InRange(id, 0x30, 0x3F) || InRange(id, 0x60, 0x7F);
+}
+
+bool DropKeptAudio(const AppState& state, const RebuildSelection& selection, uint8_t id) {
+  const int slot = FindSlot(state.Streams.AudioSlots, selection.audio.size(), id);
+  return slot >= 0 && !selection.audio[slot];
+}
+
+bool DropKeptSubpicture(const AppState& state, const RebuildSelection& selection, uint8_t id) {
+  const int slot = FindSlot(state.Streams.SubpictureSlots, selection.subpicture.size(), id);
+  return slot >= 0 && !selection.subpicture[slot];
+}
+
 bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pack) {
   const uint8_t c = pack[kStreamIdAt];
 
@@ -172,8 +197,9 @@ bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pa
   // A pack without a pack header is left out.
   if (std::memcmp(pack, kPackStartCode, sizeof kPackStartCode) != 0) return false;
 
-  // The first test that matches decides.
+  // The first test that matches decides. The renumbered kinds come first.
   bool drop = false;
+  bool renumbered = true;
   if (c == kPrivateStream1 && InRange(q, 0xC0, 0xC8)) {  // Dolby Digital Plus
     drop = DropAudio(state, selection, q);
   } else if (c == kPrivateStream1 && InRange(q, 0x88, 0x8F)) {  // DTS
@@ -186,12 +212,21 @@ bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pa
     drop = DropVideo(state, selection, c);
   } else if (IsMpegAudio(c)) {
     drop = DropAudio(state, selection, c);
+  } else {
+    renumbered = false;
+    if (c == kPrivateStream1 && IsKeptAudioId(q)) {
+      drop = DropKeptAudio(state, selection, q);
+    } else if (c == kPrivateStream1 && IsKeptSubpictureId(q)) {
+      drop = DropKeptSubpicture(state, selection, q);
+    }
   }
 
-  // The new ids go into every such pack; an id never assigned is written as
-  // 0xFF.
-  if (c == kPrivateStream1 || c == kExtendedStreamId) pack[q_at] = state.RebuildIdMap[q];
-  if (IsMpegVideo(c) || IsMpegAudio(c)) pack[kStreamIdAt] = state.RebuildIdMap[c];
+  // The new ids go into every pack of a renumbered stream. Any other stream
+  // keeps its own id: a reader finds it under the id it had.
+  if (renumbered) {
+    if (c == kPrivateStream1 || c == kExtendedStreamId) pack[q_at] = state.RebuildIdMap[q];
+    if (IsMpegVideo(c) || IsMpegAudio(c)) pack[kStreamIdAt] = state.RebuildIdMap[c];
+  }
   return !drop;
 }
 
@@ -217,50 +252,105 @@ void Rebuild(AppState& state, Host& host, const RebuildSelection& selection) {
     run_begin = run_end = 0;
   };
 
-  const uint8_t* last_pack = nullptr;  // the pack judged last, in the buffer
-  bool stopped = false;
-  while (!stopped && source.Position() < size) {
-    const int64_t block_position = source.Position();
-    const std::size_t filled = FillBlock(source, buffer);
+  // The pack judged last, as the rebuild rewrote it: a short last pack is
+  // judged on a buffer whose bytes behind the data read still hold it. It is
+  // kept aside whenever the buffer moves on. At the start it is what the
+  // buffer holds from before: for a follow-on file, the first file's last pack.
+  std::array<uint8_t, kPackSize> previous;
+  std::memcpy(previous.data(), buffer, kPackSize);
+  const uint8_t* last_pack = previous.data();
 
-    for (std::size_t offset = 0; offset < filled;) {
-      uint8_t* pack = buffer + offset;
-      const std::size_t n = std::min(kPackSize, filled - offset);
-      if (n < kPackSize && last_pack != nullptr) {
-        // The last, short pack is judged on a buffer whose bytes behind the
-        // data read still hold the pack before it, as that was rewritten.
-        std::memcpy(pack + n, last_pack + n, kPackSize - n);
-      }
-
-      const int64_t position = block_position + static_cast<int64_t>(offset + n);
-      if (position % kProgressInterval == 0) {
-        host.slog(
-            "Rebuilding " + name + " " + ProgressText(position, size, NowSeconds() - start_time),
-            1);
-        host.HandBack();
-      }
-
-      if (RebuildPack(state, selection, pack)) {
-        if (run_end != offset) {
-          flush_run();
-          run_begin = offset;
-        }
-        run_end = offset + n;
-      }
-      last_pack = pack;
-      offset += n;
-      if (state.CancelRequested) {
-        stopped = true;
-        break;
-      }
+  // Progress is reported each time the position passes a multiple of the
+  // interval; packs at multiples of kPackSize end exactly on each one.
+  int64_t reported = source.Position();
+  auto progress = [&](int64_t position) {
+    if (position / kProgressInterval > reported / kProgressInterval) {
+      host.slog(
+          "Rebuilding " + name + " " + ProgressText(position, size, NowSeconds() - start_time), 1);
+      host.HandBack();
     }
-    flush_run();
+    reported = position;
+  };
+
+  int64_t block_position = source.Position();  // the file position of buffer[0]
+  std::size_t filled = 0;
+  std::size_t offset = 0;  // where the next pack should begin
+  // Set when a pack without a pack header is the last whole one in the
+  // buffer: whether the next pack stands right behind it shows after a read.
+  bool look_behind = false;
+  while (!state.CancelRequested) {
+    std::size_t left = filled - offset;
+    const bool read_on = source.Position() < size && (left < kPackSize || look_behind);
+    look_behind = false;
+    if (offset > 0 && (read_on || left < kPackSize)) {
+      // The pack in front is not whole in the buffer: move what is left of it
+      // to the start and read on behind it.
+      flush_run();
+      if (last_pack != previous.data()) {
+        std::memcpy(previous.data(), last_pack, kPackSize);
+        last_pack = previous.data();
+      }
+      std::memmove(buffer, buffer + offset, left);
+      block_position += static_cast<int64_t>(offset);
+      filled = left;
+      offset = 0;
+    }
+    if (read_on) {
+      filled = FillBlock(source, buffer, filled);
+      left = filled;
+    }
+    if (left == 0) break;
+
+    uint8_t* pack = buffer + offset;
+    const std::size_t n = std::min(kPackSize, left);
+    if (n < kPackSize) {
+      // The last, short pack (now at the start of the buffer) is judged with
+      // the bytes of the pack before it behind its own.
+      std::memcpy(pack + n, last_pack + n, kPackSize - n);
+    }
+
+    if (!IsPackStart(pack)) {
+      // Not where a pack should begin. A damaged pack among whole ones is
+      // passed over as a whole when the next pack stands right behind it;
+      // otherwise the bytes up to the next pack start code are passed over.
+      // The last three bytes may begin one that the next block completes.
+      const bool more = source.Position() < size;
+      std::size_t next = offset + kPackSize;
+      if (next + sizeof kPackStartCode > filled && more && offset > 0) {
+        look_behind = true;
+        continue;
+      }
+      if (next + sizeof kPackStartCode > filled || !IsPackStart(buffer + next)) {
+        next = FindPackStart(buffer, offset + 1, filled);
+      }
+      if (next < filled) {
+        offset = next;
+      } else if (more) {
+        offset = std::max(offset + 1, filled - (sizeof kPackStartCode - 1));
+      } else {
+        offset = filled;
+      }
+      progress(block_position + static_cast<int64_t>(offset));
+      continue;
+    }
+
+    progress(block_position + static_cast<int64_t>(offset + n));
+    if (RebuildPack(state, selection, pack)) {
+      if (run_end != offset) {
+        flush_run();
+        run_begin = offset;
+      }
+      run_end = offset + n;
+    }
+    last_pack = pack;
+    offset += n;
   }
+  flush_run();
 
   // Leave the last pack at the start of the buffer, where a pass reading one
   // pack at a time would have it: a short first pack of a follow-on file is
   // then judged on it.
-  if (last_pack != nullptr && last_pack != buffer) std::memcpy(buffer, last_pack, kPackSize);
+  if (last_pack != buffer) std::memmove(buffer, last_pack, kPackSize);
 }
 
 void bRebuildClick(AppState& state, Host& host) {
@@ -287,14 +377,7 @@ void bRebuildClick(AppState& state, Host& host) {
     source.Open(source_path);
     host.log(FileSizeLine(source.Size()));
 
-    // The source is locked, so creating the output over it fails before it is
-    // emptied. The follow-on file is not open yet: refuse it by hand.
-    if (!follow_on.empty() && IsSameFile(output_path, follow_on)) {
-      throw Error("Cannot create file \"" + output_path + "\". " + std::strerror(EWOULDBLOCK));
-    }
-    output.Create(output_path);
-    host.log("Creating " + output_path);
-    host.OutputCreated(output_path);
+    CreateOutputs({{&output, output_path}}, source_path, follow_on, host);
 
     host.slog("Rebuilding " + NamePart(source_path), 0);
     auto pass = [&] { Rebuild(state, host, selection); };

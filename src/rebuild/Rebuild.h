@@ -31,13 +31,16 @@ struct RebuildSelection {
 };
 
 // One pass over the open state.SourceStream, appending the kept packs to
-// state.VideoOutput[0]. Stops at the end of the file or after the pack in hand
-// once state.CancelRequested is set.
+// state.VideoOutput[0]. Packs follow one another every kPackSize bytes; where
+// no pack header stands, the bytes up to the next pack start code are passed
+// over (and not written), and the packs go on from there. Stops at the end of
+// the file or after the pack in hand once state.CancelRequested is set.
 void Rebuild(AppState& state, Host& host, const RebuildSelection& selection);
 
 // Judges one pack held at pack[0..kPackSize): rewrites the system header bounds
-// and the kept stream ids in place, and tells whether the pack goes to the
-// output (it begins with a pack header and its stream is not left out).
+// and the ids of the renumbered streams in place, and tells whether the pack
+// goes to the output (it begins with a pack header and its stream is not left
+// out). Every other stream keeps its own id.
 bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pack);
 
 // low <= value <= high.
@@ -51,5 +54,15 @@ constexpr bool InRange(int value, int low, int high) {
 bool DropVideo(AppState& state, const RebuildSelection& selection, uint8_t id);
 bool DropAudio(AppState& state, const RebuildSelection& selection, uint8_t id);
 bool DropSubpicture(AppState& state, const RebuildSelection& selection, uint8_t id);
+
+// The private stream 1 kinds that are not renumbered and keep their own ids:
+// Dolby Digital 0x80-0x87, LPCM 0xA0-0xAF, TrueHD 0xB0-0xBF and Dolby Digital
+// Plus 0xC9-0xCF, looked up in the audio slots; subpictures 0x30-0x3F and
+// extended subpictures 0x60-0x7F, looked up in the subpicture slots. A stream
+// found in a slot that has a box follows that box; one not found stays.
+bool IsKeptAudioId(uint8_t id);
+bool IsKeptSubpictureId(uint8_t id);
+bool DropKeptAudio(const AppState& state, const RebuildSelection& selection, uint8_t id);
+bool DropKeptSubpicture(const AppState& state, const RebuildSelection& selection, uint8_t id);
 
 }  // namespace vantrel

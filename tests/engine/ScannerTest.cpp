@@ -96,6 +96,7 @@ TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
   EXPECT_EQ(state.SmallestFirstPts, 0x1000u);
 }
 
+// The smallest first PTS is still kept: it is the time base of the .sup files.
 TEST_F(ScannerTest, WithoutDetailsOnlyTheAnnouncements) {
   host.details = false;
   state.SmallestFirstPts = 0xFFFFFFFF;
@@ -105,7 +106,7 @@ TEST_F(ScannerTest, WithoutDetailsOnlyTheAnnouncements) {
   Scan(evo.Data());
   EXPECT_EQ(host.lines, (std::vector<std::string>{"Dolby Digital Plus audio stream 0 found!",
                                                   "Subpicture stream 0 found!"}));
-  EXPECT_EQ(state.SmallestFirstPts, 0xFFFFFFFFu);
+  EXPECT_EQ(state.SmallestFirstPts, 0x1000u);
 }
 
 TEST_F(ScannerTest, PtsWithOrWithoutDtsGivesTheSameFirstPts) {

@@ -83,7 +83,7 @@ TEST_F(SlotFactsTest, FirstTimeStampWithBit32AndTheReportOncePerSlot) {
   for (int slot : {0, 3, 15}) EXPECT_FALSE(state.AudioFacts[slot].has_value()) << slot;
 }
 
-TEST_F(SlotFactsTest, EveryPassStartsAfreshAndWithoutDetailsKeepsNothing) {
+TEST_F(SlotFactsTest, EveryPassStartsAfreshAndWithoutDetailsKeepsOnlyTheFirstPts) {
   EvoBuilder first;
   first.Pack(fixture::AudioSubstream(0xC0), Eac3Frame({}), 0x1000);
   Scan(first.Data());
@@ -96,9 +96,14 @@ TEST_F(SlotFactsTest, EveryPassStartsAfreshAndWithoutDetailsKeepsNothing) {
   ASSERT_TRUE(state.AudioFacts[1].has_value());
   EXPECT_TRUE(std::holds_alternative<DtsFacts>(*state.AudioFacts[1]->Report));
 
+  // Without details nothing is reported, but the first PTS is still kept:
+  // it is the time base of the subpicture files.
   host.details = false;
   Scan(first.Data());
-  for (const auto& slot : state.AudioFacts) EXPECT_FALSE(slot.has_value());
+  ASSERT_TRUE(state.AudioFacts[0].has_value());
+  EXPECT_EQ(state.AudioFacts[0]->FirstPts, 0x1000u);
+  EXPECT_FALSE(state.AudioFacts[0]->Report.has_value());
+  EXPECT_FALSE(state.AudioFacts[1].has_value());
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // Demux: the bytes of every stream kind, .sup records, the transcript and
 // names, cancel, and every failure leaving closed files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
+#include "engine/File.h"
 #include "engine/FileFaults.h"
 #include "host/Host.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
+#include "playlist/Xpl.h"
 #include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
@@ -165,6 +171,28 @@ TEST_F(DemuxTest, SubpicturesBecomeSupRecordsOnePerPacketWithAPts) {
   EXPECT_EQ(ReadAll(Out("FEATURE_1.Subpicture.02.sup")), expected);
 }
 
+// The time base of the .sup records is the smallest first PTS of the Read EVO
+// before, whether or not that Read EVO showed details.
+TEST_F(DemuxTest, SupFilesAreTheSameWithAndWithoutDetails) {
+  EvoBuilder evo;
+  evo.Packet(fixture::Vc1Video(0), {0, 0}, 20000)
+      .Packet(fixture::AudioSubstream(0xC0), {1}, 10000)  // the smallest first PTS
+      .Packet(fixture::SubpictureSubstream(0x22), {0xA1}, 90000);
+  const std::string path = Source("FEATURE_1.EVO", evo.Data());
+  std::vector<Bytes> sup;
+  for (bool details : {true, false}) {
+    SCOPED_TRACE(details);
+    host.details = details;
+    ReadEvo(path);
+    EXPECT_EQ(state.SmallestFirstPts, 10000u);
+    bDemuxClick(state, host);
+    sup.push_back(ReadAll(Out("FEATURE_1.Subpicture.02.sup")));
+  }
+  // "SP", 80,000 little-endian, four zero bytes, the data.
+  EXPECT_EQ(sup[0], (Bytes{0x53, 0x50, 0x80, 0x38, 0x01, 0x00, 0, 0, 0, 0, 0xA1}));
+  EXPECT_EQ(sup[1], sup[0]);
+}
+
 TEST_F(DemuxTest, SharedSlotsInterleaveAndMpegAudioIsNotWritten) {
   EvoBuilder evo;
   evo.Packet(fixture::AudioSubstream(0x82), {1, 1}, 1)
@@ -237,24 +265,144 @@ TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
   for (const auto& line : host.lines) EXPECT_NE(line.rfind("Continue on", 0), 0u);
 }
 
-TEST_F(DemuxTest, AnOutputThatCannotBeCreatedLeavesTheEarlierOnesEmptyAndClosed) {
+// All outputs are opened before any is emptied. When one cannot be opened,
+// an earlier result keeps its bytes, a file that this run made is removed
+// again, nothing says "Creating", and the error names the file.
+TEST_F(DemuxTest, AnOutputThatCannotBeOpenedEmptiesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> block;
+    std::string reason;  // the error after the quoted path
+  };
+  std::unique_ptr<InputFile> holder;  // another user of the file
+  const Case cases[] = {
+      {"a_folder_of_that_name", [](const std::string& path) { fs::create_directories(path); },
+       ". Is a directory"},
+      {"in_use",
+       [&holder](const std::string& path) {
+         fixture::WriteBytes(path, Bytes{9});
+         holder = std::make_unique<InputFile>();
+         holder->Open(path);
+       },
+       ". Resource temporarily unavailable"},
+      {"a_fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       ". Not a regular file."},
+  };
+  EvoBuilder evo;
+  evo.Pack(fixture::AudioSubstream(0xC0), {1}, 1)
+      .Pack(fixture::AudioSubstream(0x81), {2}, 1)
+      .Pack(fixture::AudioSubstream(0x8A), {3}, 1);
+  const std::string source = Source("FEATURE_1.EVO", evo.Data());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string earlier = Out("FEATURE_1.DD+.stream.00.mpa");
+    fixture::WriteBytes(earlier, Bytes{7, 7, 7});
+    const std::string blocked = Out("FEATURE_1.DTSHD.stream.02.mpa");
+    c.block(blocked);
+    ReadEvo(source);
+    ASSERT_TRUE(host.audio[0].ticked && host.audio[1].ticked && host.audio[2].ticked);
+    try {
+      bDemuxClick(state, host);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      const std::string verb = c.reason == ". Not a regular file." ? "Cannot open file \""
+                                                                    : "Cannot create file \"";
+      EXPECT_EQ(std::string(e.what()), verb + blocked + "\"" + c.reason);
+    }
+    holder.reset();
+    EXPECT_EQ(ReadAll(earlier), (Bytes{7, 7, 7}));
+    EXPECT_FALSE(fs::exists(Out("FEATURE_1.DD.stream.01.mpa")));
+    for (const auto& line : host.lines) EXPECT_NE(line.rfind("Creating", 0), 0u) << line;
+    for (const auto& f : state.AudioOutput) EXPECT_FALSE(f.IsOpen());
+    EXPECT_FALSE(state.SourceStream.IsOpen());
+    EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
+  }
+}
+
+// An output that is the source or its follow-on file, under another name (a
+// symbolic or a hard link in the output folder), is refused before any output
+// is made or emptied.
+TEST_F(DemuxTest, AnOutputThatIsASourceIsRefusedBeforeAnythingIsTouched) {
+  struct Case {
+    const char* name;
+    bool follow_on;  // the link leads to FEATURE_2.EVO, else to the source
+    bool hard_link;
+  };
+  const Case cases[] = {
+      {"symlink_to_the_source", false, false},
+      {"hard_link_to_the_source", false, true},
+      {"symlink_to_the_follow_on_file", true, false},
+      {"hard_link_to_the_follow_on_file", true, true},
+  };
   EvoBuilder evo;
   evo.Pack(fixture::AudioSubstream(0xC0), {1}, 1).Pack(fixture::AudioSubstream(0x81), {2}, 1);
-  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
-  host.SetLabel(Kind::Audio, 1, "no/such/folder");
-  try {
-    bDemuxClick(state, host);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + out +
-                                         "/FEATURE_1.no/such/folder.mpa\". No such file or "
-                                         "directory");
+  const std::string first = Source("FEATURE_1.EVO", evo.Data());
+  const std::string second = Source("FEATURE_2.EVO", evo.Data());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ReadEvo(first);
+    const std::string link = Out("FEATURE_1_FEATURE_2.DD.stream.01.mpa");
+    const std::string target = c.follow_on ? second : first;
+    if (c.hard_link) {
+      fs::create_hard_link(target, link);
+    } else {
+      fs::create_symlink(target, link);
+    }
+    try {
+      bDemuxClick(state, host);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot create file \"" + link + "\". Resource temporarily unavailable");
+    }
+    EXPECT_EQ(ReadAll(first), evo.Data());
+    EXPECT_EQ(ReadAll(second), evo.Data());
+    EXPECT_FALSE(fs::exists(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")));
+    EXPECT_FALSE(state.SourceStream.IsOpen());
   }
-  EXPECT_TRUE(fs::exists(Out("FEATURE_1.DD+.stream.00.mpa")));
-  EXPECT_EQ(fs::file_size(Out("FEATURE_1.DD+.stream.00.mpa")), 0u);
-  EXPECT_FALSE(state.AudioOutput[0].IsOpen() || state.SourceStream.IsOpen());
-  EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
-  EXPECT_NE(host.lines.back(), "");  // no "Done."
+}
+
+// Labels from a playlist name the files, but every file lands directly in the
+// output folder: "/" becomes "_".
+TEST_F(DemuxTest, PlaylistLabelsNeverLeadOutOfTheOutputFolder) {
+  EvoBuilder evo;
+  evo.Pack(fixture::AudioSubstream(0xC0), {1, 1}, 1).Pack(fixture::AudioSubstream(0xC1), {2}, 1);
+  ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
+  const std::string text =
+      "<Playlist>\n"
+      "<AudioAttributeItem index=\"1\" codec=\"DD+\" channels=\"6\"/>\n"
+      "<Title displayName=\"Feature\">\n"
+      "<Clip src=\"FEATURE_1.MAP\">\n"
+      "<Audio streamNumber=\"1\" mediaAttr=\"1\" description=\"x/../../../victim/notes\"/>\n"
+      "<Audio streamNumber=\"2\" mediaAttr=\"1\" description=\"Director/Writer Commentary\"/>\n"
+      "</Clip>\n"
+      "</Title>\n"
+      "</Playlist>\n";
+  host.playlist_path =
+      dir.Write("ADV_OBJ/VPLST000.XPL", Bytes(text.begin(), text.end()));
+  state.PlaylistName = "VPLST000.XPL";
+  bReadXPLClick(state, host);
+  ASSERT_EQ(host.audio[0].label, "DD+.6ch.stream.00.x/../../../victim/notes");
+
+  bDemuxClick(state, host);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa",
+                       "FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa"}));
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa")),
+            (Bytes{1, 1}));
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa")),
+            (Bytes{2}));
+  EXPECT_FALSE(fs::exists(dir.File("victim")));
+  EXPECT_FALSE(fs::exists(fs::path(dir.Path()).parent_path() / "victim"));
 }
 
 TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {

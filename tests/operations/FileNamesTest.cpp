@@ -83,5 +83,47 @@ TEST(OutputFileNameTest, FolderBaseLabelExtension) {
   EXPECT_EQ(OutputFileName("", "FEATURE_1", "VC-1.stream.0", "mpv"), "FEATURE_1.VC-1.stream.0.mpv");
 }
 
+// Labels come from playlists: whatever they hold, the name stays one name in
+// the output folder; every character that can stand in a name is kept.
+TEST(OutputFileNameTest, LabelsNeverLeaveTheFolder) {
+  struct Case {
+    std::string label, name;
+  };
+  const Case cases[] = {
+      {"DD+.6ch.stream.00.x/../../../victim/notes",
+       "/out/F.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa"},
+      {"DD.2ch.stream.03.Director/Writer Commentary",
+       "/out/F.DD.2ch.stream.03.Director_Writer Commentary.mpa"},
+      {"/", "/out/F._.mpa"},
+      {std::string("a\tb\nc\rd\x1b[31me\x7f", 14), "/out/F.a_b_c_d_[31me_.mpa"},
+      {std::string("nul\0byte", 8), "/out/F.nul_byte.mpa"},
+      {"C1 \xc2\x85 next line", "/out/F.C1 _ next line.mpa"},
+      {"Fran\xc3\xa7" "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$",
+       "/out/F.Fran\xc3\xa7" "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$.mpa"},
+      {"..", "/out/F.__.mpa"},
+      {".", "/out/F._.mpa"},
+      {"...", "/out/F.....mpa"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OutputFileName("/out", "F", c.label, "mpa"), c.name) << c.label;
+  }
+  // Only empty parts could make "..", the folder above.
+  EXPECT_EQ(OutputFileName("/out", "", "", ""), "/out/__");
+  EXPECT_EQ(OutputFileName("", "", "", ""), "__");
+}
+
+TEST(FileNameTextTest, ReplacesSeparatorsAndControlCharacters) {
+  EXPECT_EQ(FileNameText("a/b"), "a_b");
+  EXPECT_EQ(FileNameText(std::string("\x01\x1f\x20\x7e\x7f", 5)), "__ ~_");
+  // U+0080 to U+009F are control characters; U+00A0 and up are not.
+  EXPECT_EQ(FileNameText("\xc2\x80\xc2\x9f\xc2\xa0\xc3\x80"), "__\xc2\xa0\xc3\x80");
+  EXPECT_EQ(FileNameText("\xc2"), "\xc2");  // cut short: left as it is
+  EXPECT_EQ(FileNameText(""), "");
+  EXPECT_EQ(FileNameText("."), "_");
+  EXPECT_EQ(FileNameText(".."), "__");
+  EXPECT_EQ(FileNameText("..."), "...");
+  EXPECT_EQ(FileNameText("../"), ".._");
+}
+
 }  // namespace
 }  // namespace vantrel

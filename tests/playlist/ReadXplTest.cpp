@@ -13,8 +13,11 @@
 #include "engine/Error.h"
 #include "engine/File.h"
 #include "engine/FileFaults.h"
+#include "host/Host.h"
+#include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -189,6 +192,54 @@ TEST_F(ReadXpl, WithoutAMatchingTitleTheWholeFileShowsAndNothingIsLabelled) {
     EXPECT_FALSE(host.demux_enabled);
     ExpectMarks({}, {}, {});
   }
+}
+
+// After a Read EVO that went on to the follow-on file the base name is the
+// joined FEATURE_1_FEATURE_2, which no playlist names: the source's own base
+// name then finds the title. Without a source, or when the own name is not
+// named either, the whole file shows as before.
+TEST_F(ReadXpl, AfterARunOverTheFollowOnFileTheSourcesOwnTitleShows) {
+  struct Case {
+    const char* source_name;
+    const char* base;
+    bool found;
+  };
+  const Case cases[] = {
+      {"FEATURE_1.EVO", "FEATURE_1_FEATURE_2", true},
+      {"FEATURE_1.EVO", "FEATURE_1", true},
+      {"", "FEATURE_1_FEATURE_2", false},
+      {"MENU_1.EVO", "MENU_1_MENU_2", false},
+      {"TRAILER_2.EVO", "TRAILER_2_TRAILER_3", false},
+  };
+  const std::string text = ReadFile(kSamplePlaylist);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source_name) + " " + c.base);
+    host = RecordingHost();
+    state.SourceName = c.source_name;
+    state.OutputBaseName = c.base;
+    RunText(text);
+    EXPECT_EQ(host.xpl_lines.size() == 29u, c.found) << host.xpl_lines.size();
+    EXPECT_EQ(host.audio[0].label == "DD+.6ch.stream.00.English", c.found) << host.audio[0].label;
+    EXPECT_EQ(state.OutputBaseName, c.base);
+  }
+}
+
+// The window's default flow on the sample disc: Read EVO goes on to
+// FEATURE_2.EVO, then Read XPL labels the streams.
+TEST_F(ReadXpl, SampleDiscAfterReadEvoWithTheFollowOnFile) {
+  const std::string source = fixture::CopySampleDisc(dir);
+  if (source.empty()) GTEST_SKIP() << "the sample disc was not built (it needs ffmpeg)";
+  host = RecordingHost();
+  host.SetSourcePath(source);
+  EVOadj(state, host);
+  bCheckClick(state, host);
+  ASSERT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
+  bReadXPLClick(state, host);
+  EXPECT_EQ(host.xpl_lines.size(), 29u);
+  EXPECT_EQ(host.audio[0].label, "DD+.6ch.stream.00.English");
+  EXPECT_EQ(host.audio[3].label, "DD.2ch.stream.03.Commentary");
+  EXPECT_EQ(host.sub[1].label, "8bitRLC.stream.01.EnglishSDH");
+  EXPECT_TRUE(host.demux_enabled);
 }
 
 // A playlist of our own listing tracks in two clips of one title.

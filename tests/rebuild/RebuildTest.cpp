@@ -229,6 +229,16 @@ Bytes MpegSource() {
                  true);
 }
 
+// The kinds that keep their ids: AC-3 0x82, LPCM 0xA5, TrueHD 0xB6, DD+ 0xCB,
+// subpicture 0x35, extended subpictures 0x62 and 0x77, LPCM 0xAC (which a
+// scan never puts in the table), AC-3 0x82 again.
+Bytes KeptKindsSource() {
+  using namespace fixture;
+  return PacksOf({Nav(), AudioSubstream(0x82), LpcmSubstream(0xA5), MlpSubstream(0xB6),
+                  AudioSubstream(0xCB), SubpictureSubstream(0x35), SubpictureSubstream(0x62),
+                  SubpictureSubstream(0x77), LpcmSubstream(0xAC), AudioSubstream(0x82), Nav()});
+}
+
 struct KeepCase {
   const char* name;
   Bytes (*source)();
@@ -243,6 +253,11 @@ const std::vector<int> kMixedAudio = {0xC0, 0xC1, 0x8A};
 const std::vector<int> kMixedSub = {0x20, 0x21};
 // Markers of a playlist read: no stream code.
 const std::vector<int> kMarkers = {1, 1, 1};
+// The table as Read EVO leaves it for KeptKindsSource: subpictures 0x35 and
+// 0x77 lie in slots 21 and 23, which have no box.
+const std::vector<int> kKeptAudio = {-1, -1, 0x82, -1, -1, 0xA5, 0xB6, -1, -1, -1, -1, 0xCB};
+const std::vector<int> kKeptSub = {-1, -1, 0x62, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x35, -1, 0x77};
 
 const KeepCase kKeepCases[] = {
     {"every_stream_ticked_renumbered_by_first_occurrence",
@@ -253,8 +268,8 @@ const KeepCase kKeepCases[] = {
      {0, 1},
      {0, 1, 2},
      {0, 1},
-     {"0 nav v2 a3", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD FF",
-      "8 BD FF", "9 BD FF", "10 FD 56", "11 BD C0", "12 nav v2 a3"}},
+     {"0 nav v2 a3", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD 80",
+      "8 BD A1", "9 BD 61", "10 FD 56", "11 BD C0", "12 nav v2 a3"}},
     {"unticked_audio_slot_0_and_subpictures_left_out",
      MixedSource,
      kMixedVideo,
@@ -263,7 +278,7 @@ const KeepCase kKeepCases[] = {
      {0},
      {1, 2},
      {},
-     {"0 nav v1 a2", "1 FD 55", "2 BD C0", "3 BD 89", "7 BD FF", "8 BD FF", "9 BD FF", "11 BD C0",
+     {"0 nav v1 a2", "1 FD 55", "2 BD C0", "3 BD 89", "7 BD 80", "8 BD A1", "9 BD 61", "11 BD C0",
       "12 nav v1 a2"}},
     {"no_video_ticked_drops_every_video_pack",
      MixedSource,
@@ -273,8 +288,8 @@ const KeepCase kKeepCases[] = {
      {},
      {0, 1, 2},
      {0, 1},
-     {"0 nav v0 a3", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD FF", "8 BD FF",
-      "9 BD FF", "11 BD C0", "12 nav v0 a3"}},
+     {"0 nav v0 a3", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD 80", "8 BD A1",
+      "9 BD 61", "11 BD C0", "12 nav v0 a3"}},
     {"streams_missing_from_the_table_are_kept_and_renumbered",
      MixedSource,
      {},
@@ -283,8 +298,8 @@ const KeepCase kKeepCases[] = {
      {},
      {0},
      {},
-     {"0 nav v0 a1", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD FF",
-      "8 BD FF", "9 BD FF", "10 FD 56", "11 BD C0", "12 nav v0 a1"}},
+     {"0 nav v0 a1", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD 80",
+      "8 BD A1", "9 BD 61", "10 FD 56", "11 BD C0", "12 nav v0 a1"}},
     {"playlist_markers_match_no_stream_so_every_pack_stays",
      MixedSource,
      {1},
@@ -293,8 +308,8 @@ const KeepCase kKeepCases[] = {
      {0},
      {},
      {},
-     {"0 nav v1 a0", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD FF",
-      "8 BD FF", "9 BD FF", "10 FD 56", "11 BD C0", "12 nav v1 a0"}},
+     {"0 nav v1 a0", "1 FD 55", "2 BD C0", "3 BD 89", "4 BD C2", "5 BD 20", "6 BD 21", "7 BD 80",
+      "8 BD A1", "9 BD 61", "10 FD 56", "11 BD C0", "12 nav v1 a0"}},
     {"mpeg_video_and_audio_renumbered_in_the_stream_id",
      MpegSource,
      {0xE2, 0xE1},
@@ -303,7 +318,7 @@ const KeepCase kKeepCases[] = {
      {1},
      {3},
      {},
-     {"0 E0", "2 C0", "3 D1", "4 FD FF", "5 BD FF", "6 BD FF", "7 E0"}},
+     {"0 E0", "2 C0", "3 D1", "4 FD 57", "5 BD C9", "6 BD 35", "7 E0"}},
     {"mpeg_streams_of_unticked_slots_left_out",
      MpegSource,
      {0xE2, 0xE1},
@@ -312,7 +327,26 @@ const KeepCase kKeepCases[] = {
      {},
      {0},
      {},
-     {"3 D0", "4 FD FF", "5 BD FF", "6 BD FF"}},
+     {"3 D0", "4 FD 57", "5 BD C9", "6 BD 35"}},
+    {"kinds_that_keep_their_ids_kept_when_ticked",
+     KeptKindsSource,
+     {},
+     kKeptAudio,
+     kKeptSub,
+     {},
+     {2, 5, 6, 11},
+     {2},
+     {"0 nav v0 a4", "1 BD 82", "2 BD A5", "3 BD B6", "4 BD CB", "5 BD 35", "6 BD 62", "7 BD 77",
+      "8 BD AC", "9 BD 82", "10 nav v0 a4"}},
+    {"kinds_that_keep_their_ids_left_out_when_unticked",
+     KeptKindsSource,
+     {},
+     kKeptAudio,
+     kKeptSub,
+     {},
+     {5},
+     {},
+     {"0 nav v0 a1", "2 BD A5", "5 BD 35", "7 BD 77", "8 BD AC", "10 nav v0 a1"}},
 };
 
 void PrintTo(const KeepCase& c, std::ostream* os) {
@@ -349,7 +383,7 @@ TEST_F(RebuildTest, AfterReadEvoTheUntickedStreamsAreLeftOut) {
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Describe(source, ReadAll(OutputPath())),
             (std::vector<std::string>{"0 nav v2 a2", "1 FD 55", "2 BD C0", "3 BD 89", "6 BD 20",
-                                      "7 BD FF", "8 BD FF", "9 BD FF", "10 FD 56", "11 BD C0",
+                                      "7 BD 80", "8 BD A1", "9 BD 61", "10 FD 56", "11 BD C0",
                                       "12 nav v2 a2"}));
 }
 
@@ -506,7 +540,7 @@ TEST_F(RebuildTest, FollowOnFileIsAppendedWithTheSameIdMap) {
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
   EXPECT_EQ(Describe(Concat(first, second), ReadAll(OutputPath("FEATURE_1_FEATURE_2"))),
-            (std::vector<std::string>{"0 nav v1 a2", "1 BD C0", "2 BD FF", "3 nav v1 a2", "4 BD C1",
+            (std::vector<std::string>{"0 nav v1 a2", "1 BD C0", "2 BD 80", "3 nav v1 a2", "4 BD C1",
                                       "5 BD C0"}));
   EXPECT_EQ(
       host.transcript,
@@ -661,9 +695,8 @@ TEST_P(ShortPackTest, JudgedOnTheStaleBuffer) {
   ASSERT_EQ(out.size(), full.size() + (c.kept ? c.tail : 0));
   EXPECT_EQ(out[full.size() - kPack + 28], 0xC0);  // the DD+ pack's new id
   if (c.kept) {
-    Bytes expected_tail = tail;
-    if (c.tail > 23) expected_tail[23] = 0xFF;  // AC-3: no new id
-    EXPECT_TRUE(std::equal(expected_tail.begin(), expected_tail.end(), out.end() - c.tail));
+    // AC-3 is not renumbered: the pack keeps its own bytes.
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), out.end() - c.tail));
   }
 }
 
@@ -698,6 +731,152 @@ TEST_F(RebuildTest, ShortReadsGiveTheSameOutput) {
     ASSERT_EQ(Run(), "");
     EXPECT_TRUE(ReadAll(OutputPath()) == plain);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Packs that are not at multiples of 2,048 bytes (junk in front, junk between
+// packs, a damaged pack): after bytes that do not begin with a pack header the
+// rebuild goes on at the next pack start code, and the file comes out as the
+// rebuild of its packs alone.
+
+// 900 packs (over 1.7 MB, several read blocks): navigation packs, DD+ 0xC0
+// (unticked), DD+ 0xC1, VC-1.
+std::vector<Bytes> ManyPacks() {
+  using namespace fixture;
+  std::vector<Bytes> packs;
+  for (int i = 0; i < 300; ++i) {
+    EvoBuilder evo;
+    evo.NavPack();
+    evo.Pack(AudioSubstream(i % 3 ? 0xC1 : 0xC0), Bytes(64, uint8_t(i)), Pts());
+    evo.Pack(Vc1Video(0), Bytes(100, uint8_t(i)));
+    for (std::size_t at = 0; at < evo.Data().size(); at += kPack) {
+      packs.emplace_back(evo.Data().begin() + at, evo.Data().begin() + at + kPack);
+    }
+  }
+  return packs;
+}
+
+struct ShiftCase {
+  const char* name;
+  // The source and follow-on file (none when empty) made of the packs, and
+  // the packs that the rebuild finds, in order.
+  std::function<std::pair<Bytes, Bytes>(const std::vector<Bytes>&)> files;
+  std::function<std::vector<std::size_t>(std::size_t count)> found;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Bytes Join(const std::vector<Bytes>& packs, std::size_t from, std::size_t to) {
+  Bytes bytes;
+  for (std::size_t k = from; k < to; ++k) bytes.insert(bytes.end(), packs[k].begin(), packs[k].end());
+  return bytes;
+}
+
+std::vector<std::size_t> AllBut(std::size_t count, std::size_t left_out) {
+  std::vector<std::size_t> found;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k != left_out) found.push_back(k);
+  }
+  return found;
+}
+
+const ShiftCase kShiftCases[] = {
+    {"one_junk_byte_in_front",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Concat(Bytes{0x47}, Join(p, 0, p.size())), Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    {"junk_bytes_between_two_packs",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Concat(Concat(Join(p, 0, 100), Bytes{0x00, 0x00, 0x01}), Join(p, 100, p.size())),
+                        Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    // Zeros from pack 10 on, up to a pack start code that the first read
+    // block cuts after its "00 00".
+    {"start_code_cut_by_the_read_block",
+     [](const std::vector<Bytes>& p) {
+       Bytes zeros(kReadBufferSize - 2 - 10 * kPack, 0x00);
+       return std::pair{Concat(Concat(Join(p, 0, 10), zeros), Join(p, 10, p.size())), Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+    // A damaged pack header among whole packs, as the last whole pack of a
+    // read block: that pack alone is left out, as it always was.
+    {"damaged_pack_header_at_a_block_end",
+     [](const std::vector<Bytes>& p) {
+       Bytes bytes = Join(p, 0, p.size());
+       bytes[127 * kPack + 3] = 0xBB;
+       return std::pair{bytes, Bytes{}};
+     },
+     [](std::size_t n) { return AllBut(n, 127); }},
+    {"follow_on_file_with_junk_in_front_and_behind",
+     [](const std::vector<Bytes>& p) {
+       return std::pair{Join(p, 0, 450),
+                        Concat(Concat(Bytes{1, 2, 3, 4, 5}, Join(p, 450, p.size())),
+                               Bytes(100, 0xEE))};
+     },
+     [](std::size_t n) { return AllBut(n, n); }},
+};
+
+class ShiftTest : public RebuildTest, public ::testing::WithParamInterface<ShiftCase> {
+ public:
+  // Rebuilds the files (with the follow-on file when there is one) and
+  // returns the output.
+  Bytes RebuildOf(const Bytes& first, const Bytes& second) {
+    Choose("FEATURE_1.EVO", first);
+    fs::remove(dir.File("HVDVD_TS/FEATURE_2.EVO"));
+    if (!second.empty()) dir.Write("HVDVD_TS/FEATURE_2.EVO", second);
+    host.continue_option = !second.empty();
+    SetTable({0x55}, {0xC0, 0xC1}, {});
+    TickOnly({0}, {1}, {});
+    EXPECT_EQ(Run(), "");
+    return ReadAll(OutputPath(second.empty() ? "FEATURE_1" : "FEATURE_1_FEATURE_2"));
+  }
+};
+
+TEST_P(ShiftTest, GoesOnAtTheNextPackStartCode) {
+  const ShiftCase& c = GetParam();
+  const std::vector<Bytes> packs = ManyPacks();
+  const auto [first, second] = c.files(packs);
+  Bytes found;
+  for (std::size_t k : c.found(packs.size())) found.insert(found.end(), packs[k].begin(), packs[k].end());
+  const Bytes expected = RebuildOf(found, {});
+  ASSERT_GT(expected.size(), 500 * kPack);
+
+  EXPECT_TRUE(RebuildOf(first, second) == expected);
+  for (std::size_t max : {1000u, 7u}) {
+    SCOPED_TRACE(max);
+    faults::Plan plan;
+    plan.short_read_max = max;
+    FaultPlan faults(plan);
+    EXPECT_TRUE(RebuildOf(first, second) == expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuild, ShiftTest, ::testing::ValuesIn(kShiftCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Packs that no longer end at multiples of 4 MiB still report progress and
+// hand back to the event loop, so Cancel keeps working.
+TEST_F(RebuildTest, ProgressAfterAShift) {
+  const Bytes pack = PacksOf({fixture::AudioSubstream(0x80)});
+  Bytes source = {0x47};
+  for (int i = 0; i < 4096; ++i) source.insert(source.end(), pack.begin(), pack.end());
+  Choose("FEATURE_1.EVO", source);
+  SetTable({}, {}, {});
+  TickOnly({}, {0}, {});
+
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(host.handbacks, 2);
+  std::vector<std::string> progress;
+  for (const auto& t : host.transcript) {
+    if (t.starts_with("status1:Rebuilding")) progress.push_back(t.substr(0, t.find(',')));
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"status1:Rebuilding FEATURE_1.EVO 4/8 Mbytes",
+                                                "status1:Rebuilding FEATURE_1.EVO 8/8 Mbytes"}));
+  EXPECT_EQ(ReadAll(OutputPath()).size(), source.size() - 1);
 }
 
 // ---------------------------------------------------------------------------
