@@ -333,6 +333,14 @@ void Pass::HeaderByte(uint8_t b) {
       s_.PtsBit32 = s_.TimeBit32;
       s_.PacketHasPts = true;
       s_.PacketPts = s_.Pts;
+      // A video packet's own PTS is its time stamp, also when it carries no
+      // DTS: without this an MPEG-2 stream would report the PTS of an earlier
+      // packet and an H.264 stream 0 as its first PTS, and that value would
+      // become the time base of the subpicture files.
+      if (s_.State == ScanState::Video) {
+        s_.VideoPts = s_.Pts;
+        s_.VideoPtsBit32 = s_.PtsBit32;
+      }
       if (s_.HeaderBytesLeft == 0) {
         EndOfHeader();
       } else if (s_.State == ScanState::Video && (s_.PesFlags & 0x01)) {

@@ -51,6 +51,36 @@ class ScannerTest : public ::testing::Test {
   ScanHost host;
 };
 
+// Video packets whose headers carry a PTS alone: each stream's first PTS is
+// its own, whatever came before, and it is what the subpicture times count from.
+TEST_F(ScannerTest, PtsOnlyVideoHeadersGiveTheirOwnFirstPts) {
+  struct Case {
+    const char* name;
+    fixture::Stream video;
+    const char* announcement;
+  };
+  const Case cases[] = {
+      {"MPEG-2", fixture::Mpeg2Video(0), "MPEG-2 video stream 0 found!"},
+      {"H.264", fixture::H264Video(0), "H.264 video stream 0 found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.SmallestFirstPts = 0xFFFFFFFF;
+    host.lines.clear();
+    EvoBuilder evo;
+    evo.Pack(fixture::AudioSubstream(0x80), Payload(100), 0x9000)
+        .Pack(c.video, Payload(100), 0xA000)
+        .Pack(c.video, Payload(100), 0xB000);
+    Scan(evo.Data());
+    ASSERT_GE(host.lines.size(), 4u);
+    EXPECT_EQ(host.lines[2], c.announcement);
+    EXPECT_EQ(host.lines[3], "   First PTS = 0000A000");
+    EXPECT_EQ(state.SmallestFirstPts, 0x9000u);
+    ASSERT_TRUE(state.VideoFacts[0].has_value());
+    EXPECT_EQ(state.VideoFacts[0]->FirstPts, 0xA000u);
+  }
+}
+
 TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
   state.SmallestFirstPts = 0xFFFFFFFF;
   EvoBuilder evo;
@@ -80,10 +110,10 @@ TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
       "Subpicture stream 21 found!",
       "   First PTS = 00006000",
       "Extended subpicture stream 1 found!",
-      // The MPEG-2 slot is filled at the start code, before the packet's own
-      // header: its first PTS is the latest one seen before.
+      // A PTS-only header gives the video packet its own first PTS, not the
+      // latest one seen before (0x7000, the extended subpicture's).
       "MPEG-2 video stream 1 found!",
-      "   First PTS = 00007000",
+      "   First PTS = 00008000",
   };
   EXPECT_EQ(host.lines, expected);
   EXPECT_EQ(state.Streams.VideoSlots[0], 0x55);
