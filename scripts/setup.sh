@@ -8,7 +8,8 @@ VANTREL_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   ffmpeg xvfb xauth openbox x11-utils
-  libpugixml-dev mkvtoolnix help2man lintian dpkg-dev fakeroot
+  libpugixml-dev nlohmann-json3-dev python3-jsonschema
+  mkvtoolnix help2man lintian dpkg-dev fakeroot
 )
 
 vantrel_install_packages() {
