@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <pugixml.hpp>
 
 #include "engine/Error.h"
@@ -315,7 +316,8 @@ class Builder {
     const std::optional<int> number = Number(node, "titleNumber", where, "title");
     if (!number) return;
     const std::string here = "Title " + std::to_string(*number);
-    if (model_.FindTitle(*number) != nullptr) {
+    // Looked up in a set: a playlist of many titles is not read in square time.
+    if (numbers_.contains(*number)) {
       Warn(here + ": titleNumber listed before, title skipped");
       return;
     }
@@ -375,6 +377,7 @@ class Builder {
         title.chapters.push_back({*start, Text(chapter, "displayName", chapter_where)});
       }
     }
+    numbers_.insert(title.number);
     model_.titles.push_back(std::move(title));
   }
 
@@ -474,6 +477,7 @@ class Builder {
   std::map<int, MediaAttributes> video_items_;
   std::map<int, MediaAttributes> audio_items_;
   std::map<int, MediaAttributes> subpicture_items_;
+  std::set<int> numbers_;  // of the titles kept
   std::size_t suppressed_ = 0;
 };
 
