@@ -19,7 +19,6 @@ namespace vantrel {
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
-constexpr int kDefaultFramesPerSecond = 60;
 constexpr int kMaxFramesPerSecond = 1000;
 constexpr int kMaxChannels = 64;
 
@@ -292,8 +291,8 @@ class Builder {
       if (std::optional<int> fps = ParseTimeBase(time_base.value())) {
         model_.frames_per_second = *fps;
       } else {
-        Warn("TitleSet: timeBase " + Shown(time_base.value()) +
-             " is no frame rate, 60 frames per second taken");
+        Warn("TitleSet: timeBase " + Shown(time_base.value()) + " is no frame rate, " +
+             std::to_string(model_.frames_per_second) + " frames per second taken");
       }
     }
     if (Has(set, "defaultLanguage")) {
