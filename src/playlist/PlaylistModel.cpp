@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <pugixml.hpp>
+#include <set>
 
 #include "engine/Error.h"
 #include "engine/File.h"
@@ -222,34 +222,33 @@ class Builder {
 
   // A positive whole number (decimal, or hexadecimal after "$" or "0x", as
   // Read XPL takes them), or nothing with a warning.
+  // `then` says what follows from a bad value, such as "track skipped".
   std::optional<int> Number(const pugi::xml_node& node, const char* attribute,
-                            const std::string& where, const char* skipped) {
+                            const std::string& where, const char* then) {
     const pugi::xml_attribute attr = node.attribute(attribute);
     if (attr.empty()) {
-      Warn(where + ": no " + attribute + ", " + skipped + " skipped");
+      Warn(where + ": no " + attribute + ", " + then);
       return std::nullopt;
     }
     const std::optional<int32_t> value = ParseInt(attr.value());
     if (!value || *value < 1) {
-      Warn(where + ": " + attribute + " " + Shown(attr.value()) + " is no number above 0, " +
-           skipped + " skipped");
+      Warn(where + ": " + attribute + " " + Shown(attr.value()) + " is no number above 0, " + then);
       return std::nullopt;
     }
     return *value;
   }
 
   std::optional<int64_t> Time(const pugi::xml_node& node, const char* attribute,
-                              const std::string& where, const char* skipped) {
+                              const std::string& where, const char* then) {
     const pugi::xml_attribute attr = node.attribute(attribute);
     if (attr.empty()) {
-      Warn(where + ": no " + attribute + ", " + skipped + " skipped");
+      Warn(where + ": no " + attribute + ", " + then);
       return std::nullopt;
     }
     std::optional<int64_t> time = ParsePlaylistTime(attr.value(), model_.frames_per_second);
     if (!time) {
       Warn(where + ": " + attribute + " " + Shown(attr.value()) + " is no time HH:MM:SS:FF at " +
-           std::to_string(model_.frames_per_second) + " frames per second, " + skipped +
-           " skipped");
+           std::to_string(model_.frames_per_second) + " frames per second, " + then);
     }
     return time;
   }
@@ -264,7 +263,7 @@ class Builder {
       if (local == "SubpictureAttributeItem") items = &subpicture_items_;
       if (items == nullptr) continue;
       const std::string where = std::string(local);
-      const std::optional<int> index = Number(item, "index", where, "item");
+      const std::optional<int> index = Number(item, "index", where, "item skipped");
       if (!index) continue;
       const std::string here = where + " " + std::to_string(*index);
       if (items->contains(*index)) {
@@ -312,7 +311,7 @@ class Builder {
  private:
   void Title(const pugi::xml_node& node, int position) {
     const std::string where = "Title " + std::to_string(position) + " in the TitleSet";
-    const std::optional<int> number = Number(node, "titleNumber", where, "title");
+    const std::optional<int> number = Number(node, "titleNumber", where, "title skipped");
     if (!number) return;
     const std::string here = "Title " + std::to_string(*number);
     // Looked up in a set: a playlist of many titles is not read in square time.
@@ -331,10 +330,8 @@ class Builder {
       if (!IsElement(child, "PrimaryAudioVideoClip")) continue;
       const std::string clip_where = here + " clip " + std::to_string(++clip_position);
       std::optional<PlaylistClip> clip = Clip(child, clip_where);
-      if (!clip) {
-        Warn(here + ": a clip cannot be played, title skipped");
-        return;
-      }
+      // A title is never played with a clip left out.
+      if (!clip) return;
       title.clips.push_back(std::move(*clip));
       Tracks(child, clip_where, merge);
     }
@@ -359,7 +356,7 @@ class Builder {
     const int64_t last_end = title.clips.back().end_ns;
     if (Has(node, "titleDuration")) {
       const std::optional<int64_t> duration =
-          Time(node, "titleDuration", here, "duration of the last clip's end taken, value");
+          Time(node, "titleDuration", here, "the last clip's end taken");
       title.duration_ns = duration.value_or(last_end);
     } else {
       title.duration_ns = last_end;
@@ -371,7 +368,8 @@ class Builder {
         if (!IsElement(chapter, "Chapter")) continue;
         const std::string chapter_where =
             here + " chapter " + std::to_string(title.chapters.size() + 1);
-        std::optional<int64_t> start = Time(chapter, "titleTimeBegin", chapter_where, "chapter");
+        std::optional<int64_t> start =
+            Time(chapter, "titleTimeBegin", chapter_where, "chapter skipped");
         if (!start) continue;
         title.chapters.push_back({*start, Text(chapter, "displayName", chapter_where)});
       }
@@ -382,26 +380,26 @@ class Builder {
 
   std::optional<PlaylistClip> Clip(const pugi::xml_node& node, const std::string& where) {
     PlaylistClip clip;
-    const std::optional<int64_t> begin = Time(node, "titleTimeBegin", where, "clip");
+    const std::optional<int64_t> begin = Time(node, "titleTimeBegin", where, "title skipped");
     if (!begin) return std::nullopt;
-    const std::optional<int64_t> end = Time(node, "titleTimeEnd", where, "clip");
+    const std::optional<int64_t> end = Time(node, "titleTimeEnd", where, "title skipped");
     if (!end) return std::nullopt;
     if (*end < *begin) {
-      Warn(where + ": titleTimeEnd before titleTimeBegin, clip skipped");
+      Warn(where + ": titleTimeEnd before titleTimeBegin, title skipped");
       return std::nullopt;
     }
     clip.begin_ns = *begin;
     clip.end_ns = *end;
     const pugi::xml_attribute src = node.attribute("src");
     if (src.empty()) {
-      Warn(where + ": no src, clip skipped");
+      Warn(where + ": no src, title skipped");
       return std::nullopt;
     }
     std::string reason;
     std::optional<std::string> evo = EvoName(src.value(), reason);
     if (!evo) {
       Warn(where + ": src " + Shown(src.value()) + " names no EVO file: " + reason +
-           ", clip skipped");
+           ", title skipped");
       return std::nullopt;
     }
     bool changed = false;
@@ -432,13 +430,13 @@ class Builder {
         continue;
       }
       const std::string track_where = where + " " + std::string(local);
-      const std::optional<int> number = Number(node, "track", track_where, "track");
+      const std::optional<int> number = Number(node, "track", track_where, "track skipped");
       if (!number) continue;
       const std::string here = track_where + " track " + std::to_string(*number);
       PlaylistTrack track;
       track.track = *number;
       if (kind != TrackKind::Video) {
-        const std::optional<int> stream = Number(node, "streamNumber", here, "track");
+        const std::optional<int> stream = Number(node, "streamNumber", here, "track skipped");
         if (!stream) continue;
         track.stream_number = *stream;
         track.langcode = Text(node, "langcode", here);
@@ -449,7 +447,7 @@ class Builder {
       }
       track.description = Text(node, "description", here);
       if (Has(node, "mediaAttr")) {
-        const std::optional<int> attr = Number(node, "mediaAttr", here, "attribute item");
+        const std::optional<int> attr = Number(node, "mediaAttr", here, "no attribute item taken");
         if (attr) {
           track.media_attr = *attr;
           const auto item = items->find(*attr);

@@ -296,7 +296,9 @@ TEST(PlaylistModel, HostilePlaylistsGiveAnErrorOrSkipTheItem) {
       {OneTitle("X.MAP", "", "titleNumber=\"0\""), 0, "is no number above 0, title skipped"},
       {OneTitle("X.MAP", "", "id=\"t\""), 0, "Title 1 in the TitleSet: no titleNumber"},
       {OneTitle("file:///dvddisc/HVDVD_TS/../../etc/passwd.MAP"), 0, "climbs out"},
-      {OneTitle("../X.MAP"), 0, "climbs out"},
+      {OneTitle("../X.MAP"), 0,
+       "Title 1 clip 1: src \"../X.MAP\" names no EVO file: it climbs out of its folder with "
+       "\"..\", title skipped"},
       {OneTitle("file:///dvddisc/HVDVD_TS/..MAP"), 0, "starts with \".\""},
       {OneTitle("file:///dvddisc/HVDVD_TS/.MAP"), 0, "names no .MAP file"},
       {OneTitle("file:///dvddisc/HVDVD_TS/X.EVO"), 0, "names no .MAP file"},
@@ -316,7 +318,7 @@ TEST(PlaylistModel, HostilePlaylistsGiveAnErrorOrSkipTheItem) {
        0, "titleTimeBegin \"00:00:00:75\" is no time HH:MM:SS:FF at 60 frames per second"},
       {"<Playlist><TitleSet><Title titleNumber=\"1\"><PrimaryAudioVideoClip "
        "titleTimeBegin=\"00:00:00:00\" src=\"X.MAP\"/></Title></TitleSet></Playlist>",
-       0, "no titleTimeEnd, clip skipped"},
+       0, "clip 1: no titleTimeEnd, title skipped"},
       // Two titles of one number: the second goes.
       {"<Playlist><TitleSet><Title titleNumber=\"1\"><PrimaryAudioVideoClip "
        "titleTimeBegin=\"00:00:00:00\" titleTimeEnd=\"00:00:01:00\" src=\"A.MAP\"/></Title>"
