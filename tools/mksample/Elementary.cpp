@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -287,23 +288,43 @@ std::string Quote(const std::string& text) {
 
 }  // namespace
 
-AudioEncoder::AudioEncoder(const std::string& ffmpeg, AudioCodec codec, int seconds) {
-  const char* options = "";
-  int frequency = 0;
+EncoderSettings FeatureSettings(AudioCodec codec) {
   switch (codec) {
     case AudioCodec::Eac3:
-      options = "-ac 6 -c:a eac3 -b:a 384k -f eac3";
-      frequency = 440;
+      return {6, 384, 440};
+    case AudioCodec::Dts:
+      return {6, 768, 550};
+    case AudioCodec::Ac3:
+      return {2, 448, 660};
+    case AudioCodec::TrueHd:
+      return {6, 0, 330};
+  }
+  return {2, 192, 440};
+}
+
+AudioEncoder::AudioEncoder(const std::string& ffmpeg, AudioCodec codec, int seconds)
+    : AudioEncoder(ffmpeg, codec, seconds, FeatureSettings(codec)) {}
+
+AudioEncoder::AudioEncoder(const std::string& ffmpeg, AudioCodec codec, int seconds,
+                           const EncoderSettings& settings) {
+  const std::string rate = " -b:a " + std::to_string(settings.kbps) + "k";
+  std::string options = "-ac " + std::to_string(settings.channels);
+  switch (codec) {
+    case AudioCodec::Eac3:
+      options += " -c:a eac3" + rate + " -f eac3";
       break;
     case AudioCodec::Dts:
-      options = "-ac 6 -c:a dca -strict -2 -b:a 768k -f dts";
-      frequency = 550;
+      options += " -c:a dca -strict -2" + rate + " -f dts";
       break;
     case AudioCodec::Ac3:
-      options = "-ac 2 -c:a ac3 -b:a 448k -f ac3";
-      frequency = 660;
+      options += " -c:a ac3" + rate + " -f ac3";
+      break;
+    case AudioCodec::TrueHd:
+      // ffmpeg's TrueHD encoder is marked experimental.
+      options += " -c:a truehd -strict -2 -f truehd";
       break;
   }
+  const int frequency = settings.tone;
   command_ = Quote(ffmpeg) + " -nostdin -hide_banner -v error -f lavfi -i sine=frequency=" +
              std::to_string(frequency) + ":sample_rate=48000:duration=" + std::to_string(seconds) +
              " -fflags +bitexact -flags:a +bitexact " + options + " -";
@@ -356,13 +377,26 @@ std::size_t FrameSize(AudioCodec codec, std::span<const uint8_t> at) {
       return (static_cast<std::size_t>(at[5] & 0x03) << 12 | static_cast<std::size_t>(at[6]) << 4 |
               at[7] >> 4) +
              1;
+    case AudioCodec::TrueHd: {
+      // access_unit_length: 12 bits after the check nibble, in 16-bit words.
+      const std::size_t size = 2 * (static_cast<std::size_t>(at[0] & 0x0F) << 8 | at[1]);
+      if (size >= 4) return size;
+      break;
+    }
   }
   throw std::runtime_error("audio frame without a sync word");
 }
 
 }  // namespace
 
+// The major sync of a TrueHD access unit, after its four header bytes.
+constexpr std::array<uint8_t, 4> kTrueHdMajorSync = {0xF8, 0x72, 0x6F, 0xBA};
+
 std::vector<std::span<const uint8_t>> SplitFrames(AudioCodec codec, std::span<const uint8_t> es) {
+  if (codec == AudioCodec::TrueHd &&
+      (es.size() < 8 || !std::equal(kTrueHdMajorSync.begin(), kTrueHdMajorSync.end(), &es[4]))) {
+    throw std::runtime_error("TrueHD stream without a major sync in front");
+  }
   std::vector<std::span<const uint8_t>> frames;
   while (!es.empty()) {
     const std::size_t size = FrameSize(codec, es);
@@ -385,6 +419,8 @@ int SamplesPerFrame(AudioCodec codec, std::span<const uint8_t> frame) {
     case AudioCodec::Dts:
       // NBLKS + 1 blocks of 32 samples.
       return 32 * ((((frame[4] & 0x01) << 6) | (frame[5] >> 2)) + 1);
+    case AudioCodec::TrueHd:
+      return 40;  // an access unit lasts 1/1200 second at 48 kHz
   }
   return 0;
 }

@@ -45,7 +45,18 @@ Bytes LpcmSecond();
 
 // --- Audio encoded by ffmpeg ---
 
-enum class AudioCodec { Ac3, Eac3, Dts };
+enum class AudioCodec { Ac3, Eac3, Dts, TrueHd };
+
+// What ffmpeg is asked for: channels, bit rate (ignored by the lossless
+// TrueHD encoder) and the frequency of the sine tone.
+struct EncoderSettings {
+  int channels;
+  int kbps;
+  int tone;
+};
+// The settings of the feature's streams: E-AC-3 5.1 at 384 kbit/s, DTS 5.1 at
+// 768 kbit/s, AC-3 2/0 at 448 kbit/s; and TrueHD 5.1, which it lacks.
+EncoderSettings FeatureSettings(AudioCodec codec);
 
 // Runs ffmpeg in the background to encode `seconds` of a sine tone into an
 // elementary stream; several encoders run at once. Throws std::runtime_error
@@ -53,6 +64,8 @@ enum class AudioCodec { Ac3, Eac3, Dts };
 class AudioEncoder {
  public:
   AudioEncoder(const std::string& ffmpeg, AudioCodec codec, int seconds);
+  AudioEncoder(const std::string& ffmpeg, AudioCodec codec, int seconds,
+               const EncoderSettings& settings);
   ~AudioEncoder();
   AudioEncoder(const AudioEncoder&) = delete;
   AudioEncoder& operator=(const AudioEncoder&) = delete;
@@ -64,7 +77,8 @@ class AudioEncoder {
   void* pipe_ = nullptr;  // FILE* of popen
 };
 
-// Splits an elementary stream into frames at their sync words; throws
+// Splits an elementary stream into frames at their sync words (TrueHD: access
+// units by their length, the first one a major sync); throws
 // std::runtime_error when a frame does not start with one.
 std::vector<std::span<const uint8_t>> SplitFrames(AudioCodec codec, std::span<const uint8_t> es);
 // Samples per frame at 48 kHz.

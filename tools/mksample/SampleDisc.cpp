@@ -45,7 +45,7 @@ struct Unit {
   uint64_t Time() const { return dts.value_or(pts); }
 };
 
-enum class Kind { Vc1, Coded, Lpcm, Subpicture };
+enum class Kind { Vc1, Coded, Lpcm, Mlp, Subpicture };
 
 // Cuts a stream of units into packets of one pack each, the way a disc muxer
 // does: packets are filled up, the PTS (and DTS) of a packet is that of the
@@ -136,6 +136,8 @@ class Packetizer {
         return fixture::Vc1Video(0);
       case Kind::Coded:
         return fixture::AudioSubstream(id_, static_cast<uint8_t>(frames), pointer);
+      case Kind::Mlp:
+        return fixture::MlpSubstream(id_, static_cast<uint8_t>(frames), pointer);
       case Kind::Lpcm: {
         fixture::LpcmFormat format;
         format.frameNumber = static_cast<uint8_t>(unitsDone_ % 20);
@@ -186,6 +188,11 @@ class Generator {
 
 class VideoGenerator : public Generator {
  public:
+  // first: the display time of the first frame; frames are sizeDivisor times
+  // smaller than the feature's.
+  explicit VideoGenerator(uint64_t first = kFirstPts, std::size_t sizeDivisor = 1)
+      : first_(first), sizeDivisor_(sizeDivisor) {}
+
   std::optional<Unit> Next() override {
     // Display position of each frame of a group, in decode order.
     constexpr std::array<int, kFramesPerGroup> kDisplayOrder = {0, 3, 1, 2, 6,  4,
@@ -194,8 +201,8 @@ class VideoGenerator : public Generator {
     const int display = kDisplayOrder[position_];
     const uint64_t decode = group_ + position_;
     Unit unit;
-    unit.pts = kFirstPts + FrameTime(group_ + display);
-    unit.dts = decode == 0 ? kFirstPts - kFrameTicks : kFirstPts + FrameTime(decode - 1);
+    unit.pts = first_ + FrameTime(group_ + display);
+    unit.dts = decode == 0 ? first_ - kFrameTicks : first_ + FrameTime(decode - 1);
     PictureType type = PictureType::B;
     std::size_t size = 18000;
     if (position_ == 0) {
@@ -213,6 +220,7 @@ class VideoGenerator : public Generator {
       size = 30000;
     }
     size += (decode * 7919) % 2000;
+    size /= sizeDivisor_;
     // A file opens with a short I frame and a short P frame, so that its first
     // packet holds both whole.
     if (firstGroupOfFile_ && position_ == 0) size = 800;
@@ -234,6 +242,8 @@ class VideoGenerator : public Generator {
   }
 
  private:
+  uint64_t first_;
+  std::size_t sizeDivisor_;
   uint64_t group_ = 0;  // first frame of the current group
   int position_ = 0;    // decode position in the group
   uint64_t endFrame_ = 0;
@@ -243,14 +253,16 @@ class VideoGenerator : public Generator {
 // Frames of an encoded elementary stream, repeated as long as asked.
 class CodedAudioGenerator : public Generator {
  public:
-  CodedAudioGenerator(AudioCodec codec, Bytes es) : es_(std::move(es)) {
+  // first: the time of the first frame.
+  CodedAudioGenerator(AudioCodec codec, Bytes es, uint64_t first = kFirstPts)
+      : es_(std::move(es)), first_(first) {
     frames_ = SplitFrames(codec, es_);
     if (frames_.empty()) throw std::runtime_error("ffmpeg produced no audio frames");
     ticks_ = static_cast<uint64_t>(SamplesPerFrame(codec, frames_[0])) * 90000 / 48000;
   }
 
   std::optional<Unit> Next() override {
-    const uint64_t pts = kFirstPts + count_ * ticks_;
+    const uint64_t pts = first_ + count_ * ticks_;
     if (pts >= endTime_) return std::nullopt;
     const auto frame = frames_[count_ % frames_.size()];
     ++count_;
@@ -264,6 +276,7 @@ class CodedAudioGenerator : public Generator {
 
  private:
   Bytes es_;
+  uint64_t first_;
   std::vector<std::span<const uint8_t>> frames_;
   uint64_t ticks_ = 0;
   uint64_t count_ = 0;
@@ -273,10 +286,12 @@ class CodedAudioGenerator : public Generator {
 // LPCM frames of 1/600 second: 80 sample pairs.
 class LpcmGenerator : public Generator {
  public:
+  explicit LpcmGenerator(uint64_t first = kFirstPts) : first_(first) {}
+
   std::optional<Unit> Next() override {
     constexpr std::size_t kFrameBytes = 80 * 4;
     constexpr uint64_t kLpcmFrameTicks = 150;
-    const uint64_t pts = kFirstPts + count_ * kLpcmFrameTicks;
+    const uint64_t pts = first_ + count_ * kLpcmFrameTicks;
     if (pts >= endTime_) return std::nullopt;
     const std::size_t at = (count_ % (samples_.size() / kFrameBytes)) * kFrameBytes;
     ++count_;
@@ -290,6 +305,7 @@ class LpcmGenerator : public Generator {
   void SetEnd(uint64_t, uint64_t endTime) override { endTime_ = endTime; }
 
  private:
+  uint64_t first_;
   Bytes samples_ = LpcmSecond();
   uint64_t count_ = 0;
   uint64_t endTime_ = 0;
@@ -299,13 +315,14 @@ class LpcmGenerator : public Generator {
 // enough to need two packets.
 class SubpictureGenerator : public Generator {
  public:
-  SubpictureGenerator(uint64_t offset, int y) : offset_(offset), y_(y) {
+  SubpictureGenerator(uint64_t offset, int y, uint64_t first = kFirstPts)
+      : first_(first), offset_(offset), y_(y) {
     small_ = SubpictureUnit(160, y_, 400, 24, false, 72000);
     large_ = SubpictureUnit(200, y_, 320, 56, true, 72000);
   }
 
   std::optional<Unit> Next() override {
-    const uint64_t pts = kFirstPts + offset_ + count_ * 90000;
+    const uint64_t pts = first_ + offset_ + count_ * 90000;
     if (pts >= endTime_) return std::nullopt;
     const bool dense = count_ % 2 == 1;
     ++count_;
@@ -319,6 +336,7 @@ class SubpictureGenerator : public Generator {
   void SetEnd(uint64_t, uint64_t endTime) override { endTime_ = endTime; }
 
  private:
+  uint64_t first_;
   uint64_t offset_;
   int y_;
   Bytes small_;
@@ -335,6 +353,7 @@ struct Track {
 
 class SampleMux {
  public:
+  // The streams of the feature, on one time line from kFirstPts.
   explicit SampleMux(const std::string& ffmpeg) {
     // The encoders run side by side while the other streams are set up.
     AudioEncoder eac3(ffmpeg, AudioCodec::Eac3, kEncodedSeconds);
@@ -350,10 +369,18 @@ class SampleMux {
     Add(std::make_unique<SubpictureGenerator>(67500, 40), Kind::Subpicture, 0x61, 45000);
   }
 
+  // Streams added by the caller; the video first. first: the display time of
+  // the first video frame; audioBound: the audio bound of the navigation packs.
+  SampleMux(uint64_t first, int audioBound) : first_(first), audioBound_(audioBound) {}
+
+  void Add(std::unique_ptr<Generator> generator, Kind kind, uint8_t id, int64_t lead) {
+    tracks_.push_back({std::move(generator), Packetizer(kind, id), lead});
+  }
+
   // Writes one file: the streams up to endFrame video frames (and the time
   // they end at), or up to sizeLimit bytes when that is not 0.
   uint64_t WriteFile(const std::string& path, uint64_t endFrame, uint64_t sizeLimit) {
-    const uint64_t endTime = endFrame == kNoEnd ? kNoEnd : kFirstPts + FrameTime(endFrame);
+    const uint64_t endTime = endFrame == kNoEnd ? kNoEnd : first_ + FrameTime(endFrame);
     for (Track& track : tracks_) track.generator->SetEnd(endFrame, endTime);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) throw std::runtime_error("cannot create " + path);
@@ -368,7 +395,7 @@ class SampleMux {
         if (firstPack) evo.ScrStart(next->packetizer.Time() - kScrLead);
         firstPack = false;
         if (next->packetizer.NavPackDue()) {
-          evo.NavPack(1, 4);
+          evo.NavPack(1, audioBound_);
           next->packetizer.NavPackWritten();
         } else {
           next->packetizer.WritePack(evo);
@@ -385,10 +412,6 @@ class SampleMux {
   }
 
  private:
-  void Add(std::unique_ptr<Generator> generator, Kind kind, uint8_t id, int64_t lead) {
-    tracks_.push_back({std::move(generator), Packetizer(kind, id), lead});
-  }
-
   Track& Refill(Track& track) {
     while (track.packetizer.Pending() < 4 * fixture::kPackSize) {
       std::optional<Unit> unit = track.generator->Next();
@@ -413,8 +436,81 @@ class SampleMux {
     return best;
   }
 
+  uint64_t first_ = kFirstPts;
+  int audioBound_ = 4;
   std::vector<Track> tracks_;
 };
+
+// --- The episodes: one title in three EVO files, each on its own time line ---
+
+struct EpisodeClip {
+  const char* name;
+  uint64_t first;  // display time of the first video frame
+  uint64_t frames;
+};
+// The second file starts earlier than the first ended, as a disc's next file
+// restarts its clock; the third jumps far ahead.
+constexpr EpisodeClip kEpisodeClips[] = {
+    {"EPISODE_1.EVO", 90000, 72},     // 1.0 s, 3.003 s long
+    {"EPISODE_2.EVO", 63000, 48},     // 0.7 s, 2.002 s long
+    {"EPISODE_3.EVO", 54000000, 60},  // 600.0 s, 2.5025 s long
+};
+
+struct EpisodeAudio {
+  AudioCodec codec;  // unused for LPCM
+  bool lpcm;
+  uint8_t id;
+  int64_t delay;  // first PTS against the video's, in 90 kHz ticks
+  EncoderSettings settings;
+};
+constexpr EpisodeAudio kEpisodeAudio[] = {
+    {AudioCodec::Eac3, false, 0xC0, 1080, {6, 384, 440}},  // +12 ms, English
+    {AudioCodec::Ac3, false, 0x81, -945, {2, 192, 660}},   // -10.5 ms, German
+    {AudioCodec::Dts, false, 0x8A, 2880, {6, 768, 550}},   // +32 ms, English
+    {AudioCodec::Ac3, true, 0xA3, -450, {2, 0, 0}},        // -5 ms, German LPCM
+    {AudioCodec::TrueHd, false, 0xB4, 1800, {6, 0, 330}},  // +20 ms, English
+};
+// Enough for the longest file and its latest audio stream.
+constexpr int kEpisodeEncodedSeconds = 4;
+// The episodes' video frames are this many times smaller than the feature's,
+// so that each file stays near a mebibyte.
+constexpr std::size_t kEpisodeSizeDivisor = 4;
+
+void WriteEpisodes(const std::string& folder, const std::string& ffmpeg) {
+  std::vector<std::unique_ptr<AudioEncoder>> encoders;
+  for (const EpisodeAudio& audio : kEpisodeAudio) {
+    encoders.push_back(audio.lpcm
+                           ? nullptr
+                           : std::make_unique<AudioEncoder>(
+                                 ffmpeg, audio.codec, kEpisodeEncodedSeconds, audio.settings));
+  }
+  std::vector<Bytes> streams;
+  for (auto& encoder : encoders) streams.push_back(encoder ? encoder->Finish() : Bytes());
+
+  for (const EpisodeClip& clip : kEpisodeClips) {
+    SampleMux mux(clip.first, static_cast<int>(std::size(kEpisodeAudio)));
+    mux.Add(std::make_unique<VideoGenerator>(clip.first, kEpisodeSizeDivisor), Kind::Vc1, 0, 22500);
+    for (std::size_t i = 0; i < std::size(kEpisodeAudio); ++i) {
+      const EpisodeAudio& audio = kEpisodeAudio[i];
+      const uint64_t first = clip.first + static_cast<uint64_t>(audio.delay);
+      if (audio.lpcm) {
+        mux.Add(std::make_unique<LpcmGenerator>(first), Kind::Lpcm, audio.id, 0);
+      } else {
+        mux.Add(std::make_unique<CodedAudioGenerator>(audio.codec, streams[i], first),
+                audio.codec == AudioCodec::TrueHd ? Kind::Mlp : Kind::Coded, audio.id, 0);
+      }
+    }
+    mux.Add(std::make_unique<SubpictureGenerator>(45000, 400, clip.first), Kind::Subpicture, 0x20,
+            45000);
+    mux.Add(std::make_unique<SubpictureGenerator>(67500, 360, clip.first), Kind::Subpicture, 0x21,
+            45000);
+    const std::string path = folder + "/" + clip.name;
+    const uint64_t size = mux.WriteFile(path, clip.frames, 0);
+    std::printf("%s: %llu bytes, %llu frames\n", path.c_str(),
+                static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(clip.frames));
+  }
+}
 
 }  // namespace
 
@@ -430,6 +526,7 @@ void WriteDisc(const std::string& dir, const std::string& ffmpeg, const std::str
               static_cast<unsigned long long>(size1), kFeature1Frames);
   std::printf("%s: %llu bytes, %d frames\n", feature2.c_str(),
               static_cast<unsigned long long>(size2), kFeature2Frames);
+  WriteEpisodes((fs::path(dir) / "HVDVD_TS").string(), ffmpeg);
   if (!xpl.empty() && fs::is_regular_file(xpl)) {
     fs::create_directories(fs::path(dir) / "ADV_OBJ");
     fs::copy_file(xpl, fs::path(dir) / "ADV_OBJ" / "VPLST000.XPL",

@@ -17,6 +17,19 @@
 //     a second, every other one spanning two packets.
 // Every file starts with a navigation pack whose system header gives video
 // bound 1 and audio bound 4.
+//
+// The episodes: EPISODE_1.EVO, EPISODE_2.EVO and EPISODE_3.EVO, the three
+// clips of one title, each on its own time line: the first video frame shows
+// at 1.0 s, 0.7 s (the clock restarts) and 600.0 s (it jumps); 72, 48 and 60
+// frames of the same VC-1 video with frames a quarter the size. Audio, each
+// stream's first PTS set off from the video's by a fixed amount in every file:
+//   E-AC-3 5.1 384 kbit/s, substream 0xC0 (slot 0): +12 ms
+//   AC-3 2/0 192 kbit/s, substream 0x81 (slot 1): -10.5 ms
+//   DTS core 5.1 768 kbit/s, substream 0x8A (slot 2): +32 ms
+//   LPCM 48 kHz 16 bit stereo, substream 0xA3 (slot 3): -5 ms
+//   Dolby TrueHD 5.1, substream 0xB4 (slot 4): +20 ms
+// Subpictures 0x20 (slot 0) and 0x21 (slot 1), the first unit 0.5 s and
+// 0.75 s after the first video frame. The navigation packs give audio bound 5.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +43,9 @@ constexpr int kFramesPerGroup = 12;
 constexpr int kFeature1Frames = 120;
 constexpr int kFeature2Frames = 24;
 
-// Writes DIR/HVDVD_TS/FEATURE_1.EVO, DIR/HVDVD_TS/FEATURE_2.EVO and, when the
-// file `xpl` exists, a copy of it as DIR/ADV_OBJ/VPLST000.XPL.
+// Writes DIR/HVDVD_TS/FEATURE_1.EVO, DIR/HVDVD_TS/FEATURE_2.EVO, the three
+// EPISODE files and, when the file `xpl` exists, a copy of it as
+// DIR/ADV_OBJ/VPLST000.XPL.
 void WriteDisc(const std::string& dir, const std::string& ffmpeg, const std::string& xpl);
 
 // Writes one EVO of exactly sizeMiB mebibytes with the same stream mix, the
