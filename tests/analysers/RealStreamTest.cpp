@@ -20,7 +20,7 @@
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
 #include "engine/Scanner.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

@@ -10,7 +10,7 @@
 #include "engine/AppState.h"
 #include "engine/FileFaults.h"
 #include "engine/Scanner.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

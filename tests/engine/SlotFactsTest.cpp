@@ -9,8 +9,8 @@
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
 #include "engine/Scanner.h"
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

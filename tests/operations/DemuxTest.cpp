@@ -16,11 +16,11 @@
 #include "engine/Error.h"
 #include "engine/File.h"
 #include "engine/FileFaults.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

@@ -8,9 +8,9 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
 #include "operations/ReadEvo.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

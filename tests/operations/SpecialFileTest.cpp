@@ -23,12 +23,12 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

@@ -17,10 +17,10 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 

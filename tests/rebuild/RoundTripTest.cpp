@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "engine/AppState.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"

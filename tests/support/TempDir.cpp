@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::fixture {
 

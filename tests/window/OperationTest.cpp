@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 #include "host/Host.h"
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
 
 namespace vantrel::window_test {
 namespace {

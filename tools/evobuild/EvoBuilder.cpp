@@ -1,4 +1,4 @@
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 #include <algorithm>
 #include <cerrno>
