@@ -3,9 +3,9 @@
 namespace vantrel {
 
 void StreamTable::Clear() {
-  VideoSlots.fill(kNoStream);
-  AudioSlots.fill(kNoStream);
-  SubpictureSlots.fill(kNoStream);
+  video_slots.fill(kNoStream);
+  audio_slots.fill(kNoStream);
+  subpicture_slots.fill(kNoStream);
 }
 
 std::string VideoTypeName(StreamCode code) {
@@ -33,24 +33,6 @@ std::string SubTypeName(StreamCode code) {
   return "";
 }
 
-AppState::AppState() : ReadBuffer(new uint8_t[kReadBufferSize]()) {}
-
-void AppState::CloseAll() noexcept {
-  SourceStream.Close();
-  for (auto* group : {&AudioOutput, &SubpictureOutput}) {
-    for (auto& f : *group) {
-      try {
-        f.Close();
-      } catch (...) {
-      }
-    }
-  }
-  for (auto& f : VideoOutput) {
-    try {
-      f.Close();
-    } catch (...) {
-    }
-  }
-}
+AppState::AppState() : read_buffer(new uint8_t[kReadBufferSize]()) {}
 
 }  // namespace vantrel

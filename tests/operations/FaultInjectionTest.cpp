@@ -24,7 +24,6 @@
 #include "engine/FileFaults.h"
 #include "evobuild/BitWriter.h"
 #include "evobuild/EvoBuilder.h"
-#include "host/Host.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
@@ -92,14 +91,6 @@ bool OpensLocked(const std::string& path) {
   return locked;
 }
 
-bool AllClosed(const AppState& state) {
-  auto open = [](const auto& files) {
-    return std::any_of(files.begin(), files.end(), [](const OutputFile& f) { return f.IsOpen(); });
-  };
-  return !state.SourceStream.IsOpen() && !open(state.VideoOutput) && !open(state.AudioOutput) &&
-         !open(state.SubpictureOutput);
-}
-
 // What one run of an operation left behind.
 struct Outcome {
   std::optional<std::string> error;
@@ -130,14 +121,12 @@ class FaultInjection : public ::testing::Test {
     fs::remove_all(out);
     fs::create_directories(out);
     AppState state;
-    RecordingHost host;
+    RecordingHost host{state};
     host.output_folder = out;
-    host.SetSourcePath(first);
-    EVOadj(state, host);
-    host.SetPlaylistPath(playlist);
-    XPLadj(state, host);
+    host.controls.EVOadj(first);
+    host.controls.XPLadj(playlist);
     if (op == Op::Demux || op == Op::Rebuild) {
-      bCheckClick(state, host);
+      host.bCheckClick();
       host.Clear();
     }
 
@@ -146,16 +135,16 @@ class FaultInjection : public ::testing::Test {
     try {
       switch (op) {
         case Op::ReadEvo:
-          bCheckClick(state, host);
+          host.bCheckClick();
           break;
         case Op::Demux:
-          bDemuxClick(state, host);
+          host.bDemuxClick();
           break;
         case Op::Rebuild:
-          bRebuildClick(state, host);
+          host.bRebuildClick();
           break;
         case Op::ReadXpl:
-          bReadXPLClick(state, host);
+          host.bReadXPLClick();
           break;
       }
     } catch (const Error& e) {
@@ -163,24 +152,25 @@ class FaultInjection : public ::testing::Test {
     }
     faults::Install(nullptr);
 
-    o.closed = AllClosed(state);
     o.lines = host.lines;
+    o.closed = OpensLocked(first) && OpensLocked(second) && OpensLocked(playlist);
     for (const auto& entry : fs::directory_iterator(out)) {
       o.outputs[entry.path().filename().string()] = ReadAll(entry.path().string());
+      o.closed = o.closed && OpensLocked(entry.path().string());
     }
     for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
       for (int slot = 0; slot < SlotCount(kind); ++slot) {
-        const PlainHost::Slot& s = host.SlotOf(kind, slot);
+        const SlotChoice& s = host.Slot(kind, slot);
         o.labels.push_back(std::to_string(s.enabled) + std::to_string(s.ticked) + s.label);
       }
     }
     o.xpl_lines = host.xpl_lines;
     o.reads = plan.reads_done;
     o.bytes_written = plan.bytes_written;
-    o.read_evo = host.read_evo_enabled;
-    o.read_xpl = host.read_xpl_enabled;
-    o.demux = host.demux_enabled;
-    o.rebuild = host.rebuild_enabled;
+    o.read_evo = host.Enabled(Button::ReadEvo);
+    o.read_xpl = host.Enabled(Button::ReadXpl);
+    o.demux = host.Enabled(Button::Demux);
+    o.rebuild = host.Enabled(Button::Rebuild);
     o.cancel = host.cancel_enabled;
     return o;
   }
