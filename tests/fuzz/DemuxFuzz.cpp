@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
 #include "operations/Demux.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
 #include "operations/ReadEvo.h"

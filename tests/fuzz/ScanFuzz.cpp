@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
 #include "operations/ReadEvo.h"

@@ -2,6 +2,7 @@
 // run either ends with "Done." or fails with a message; either way the
 // playlist is closed and Read XPL is enabled again.
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "playlist/Xpl.h"
 
