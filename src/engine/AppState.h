@@ -8,18 +8,13 @@
 #include <string>
 
 #include "analysers/Reports.h"
+#include "engine/StreamIds.h"
 
 namespace vantrel {
 
 // The one read buffer: 262,144 bytes. It is never cleared; after a short read
 // the bytes behind the data read are left over from earlier reads.
 constexpr std::size_t kReadBufferSize = 0x40000;
-
-// The identifying byte of a stream in the source: PES stream id, VC-1 stream id
-// extension or private stream 1 substream id. -1: the slot is empty. The
-// playlist reader marks listed tracks with 1, which is no stream code.
-using StreamCode = int32_t;
-constexpr StreamCode kNoStream = -1;
 
 struct StreamTable {
   std::array<StreamCode, 16> video_slots{};       // slots 0 and 1 are filled by the scanner
@@ -28,11 +23,6 @@ struct StreamTable {
 
   void Clear();  // every slot to -1
 };
-
-// Type names by stream code; the empty text for a code outside the table.
-std::string VideoTypeName(StreamCode code);
-std::string AudioTypeName(StreamCode code);
-std::string SubTypeName(StreamCode code);
 
 // What a Read EVO pass learnt of one slot, as data: the first time stamp and,
 // for the kinds that have one, the header report the detail lines showed.

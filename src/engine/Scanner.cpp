@@ -12,24 +12,15 @@
 #include "engine/File.h"
 #include "engine/Format.h"
 #include "engine/Progress.h"
+#include "engine/StreamIds.h"
 #include "engine/StreamOutput.h"
 
 namespace vantrel {
 
 namespace {
 
-// PES stream ids and start codes (ISO/IEC 13818-1).
-constexpr uint32_t kStartMpeg2Video0 = 0x000001E0;
-constexpr uint32_t kStartMpeg2Video1 = 0x000001E1;
-constexpr uint32_t kStartH264Video0 = 0x000001E2;
-constexpr uint32_t kStartH264Video1 = 0x000001E3;
-constexpr uint32_t kStartExtendedStream = 0x000001FD;  // VC-1 behind the stream id extension
-constexpr uint32_t kStartMpegAudioFirst = 0x000001C0;
-constexpr uint32_t kStartMpegAudioLast = 0x000001CF;
-constexpr uint32_t kStartPrivateStream1 = 0x000001BD;
-constexpr uint32_t kStartProgramStreamMap = 0x000001BC;
-constexpr uint32_t kStartPadding = 0x000001BE;
-constexpr uint32_t kStartPrivateStream2 = 0x000001BF;
+// The MPEG audio streams the scanner knows: numbers 0 to 15 of the range.
+constexpr IdRange kScannedMpegAudioIds{kMpegAudioIds.first, 0xCF};
 
 // Picture codes counted per video kind.
 constexpr uint32_t kMpeg2PictureStart = 0x00000100;  // ISO/IEC 13818-2 picture_start_code
@@ -215,11 +206,11 @@ void Pass::Run() {
       state_.fast_check_stopped = true;
     }
     if (p % kRepaintInterval == 0) report_.Repaint();
-    if (scan_ && p == static_cast<int64_t>(kReadBufferSize) && buffer[16] == 0x01 &&
-        buffer[17] == 0xBB) {
+    if (scan_ && p == static_cast<int64_t>(kReadBufferSize) &&
+        buffer[kFirstStreamIdAt - 1] == 0x01 && buffer[kFirstStreamIdAt] == kSystemHeaderId) {
       // The first pack: a 14-byte pack header, then the system header.
-      const int video = buffer[24] & 0x1F;  // video_bound
-      const int audio = buffer[23] >> 2;    // audio_bound
+      const int video = buffer[kVideoBoundAt] & kVideoBoundMask;
+      const int audio = buffer[kAudioBoundAt] >> kAudioBoundShift;
       report_.log("It contains " + std::to_string(video) + " video stream" +
                   (video > 1 ? "s" : "") + " and " + std::to_string(audio) + " audio stream" +
                   (audio > 1 ? "s." : "."));
@@ -279,11 +270,10 @@ void Pass::OtherByte(uint8_t b) {
   HeaderByte(b);
 }
 
+// The window holds a start code prefix and b, the stream id after it.
 bool Pass::StartCode(uint8_t b) {
-  const uint32_t code = s_.window;
-  if (code == kStartMpeg2Video0 || code == kStartMpeg2Video1 || code == kStartH264Video0 ||
-      code == kStartH264Video1) {
-    const bool mpeg2 = code <= kStartMpeg2Video1;
+  if (kMpegVideoIds.Contains(b)) {
+    const bool mpeg2 = kMpeg2VideoIds.Contains(b);
     s_.video_slot = b & 1;
     if (state_.streams.video_slots[s_.video_slot] == kNoStream) {
       state_.streams.video_slots[s_.video_slot] = b;
@@ -295,15 +285,14 @@ bool Pass::StartCode(uint8_t b) {
     }
     s_.video = mpeg2 ? VideoKind::Mpeg2 : VideoKind::H264;
     s_.state = ScanState::Video;
-  } else if (code == kStartExtendedStream) {
+  } else if (b == kExtendedStreamId) {
     s_.video = VideoKind::Vc1;
     s_.state = ScanState::Video;
-  } else if (code >= kStartMpegAudioFirst && code <= kStartMpegAudioLast) {
+  } else if (kScannedMpegAudioIds.Contains(b)) {
     s_.state = ScanState::MpegAudio;
-  } else if (code == kStartPrivateStream1) {
+  } else if (b == kPrivateStream1) {
     s_.state = ScanState::PrivateStream1;
-  } else if (code == kStartProgramStreamMap || code == kStartPadding ||
-             code == kStartPrivateStream2) {
+  } else if (b == kProgramStreamMap || b == kPaddingStream || b == kPrivateStream2) {
     s_.state = ScanState::Skip;
   } else {
     return false;
@@ -331,9 +320,11 @@ void Pass::HeaderByte(uint8_t b) {
       s_.pes_flags = b;
     } else if (s_.flag_bytes_left == 0) {
       s_.header_bytes_left = b;
-      if ((s_.pes_flags & 0xC0) == 0x80) s_.pts_bytes_left = 5;
-      if ((s_.pes_flags & 0xC0) == 0xC0) s_.pts_dts_bytes_left = 10;
-      if ((s_.pes_flags & 0xC1) == 0x01) s_.ext_flags_bytes_left = 1;
+      if ((s_.pes_flags & kPtsDtsFlags) == kPtsOnly) s_.pts_bytes_left = 5;
+      if ((s_.pes_flags & kPtsDtsFlags) == kPtsAndDts) s_.pts_dts_bytes_left = 10;
+      if ((s_.pes_flags & (kPtsDtsFlags | kPesExtensionFlag)) == kPesExtensionFlag) {
+        s_.ext_flags_bytes_left = 1;
+      }
       if (s_.header_bytes_left == 0) EndOfHeader();
     }
   } else if (s_.pts_bytes_left > 0) {
@@ -356,7 +347,7 @@ void Pass::HeaderByte(uint8_t b) {
       }
       if (s_.header_bytes_left == 0) {
         EndOfHeader();
-      } else if (s_.state == ScanState::Video && (s_.pes_flags & 0x01)) {
+      } else if (s_.state == ScanState::Video && (s_.pes_flags & kPesExtensionFlag)) {
         s_.ext_flags_bytes_left = 1;
       }
     }
@@ -375,7 +366,7 @@ void Pass::HeaderByte(uint8_t b) {
       s_.dts = s_.time_accumulator;
       if (s_.header_bytes_left == 0) {
         EndOfHeader();
-      } else if (s_.state == ScanState::Video && (s_.pes_flags & 0x01)) {
+      } else if (s_.state == ScanState::Video && (s_.pes_flags & kPesExtensionFlag)) {
         s_.ext_flags_bytes_left = 1;
       }
     }
@@ -384,9 +375,9 @@ void Pass::HeaderByte(uint8_t b) {
     --s_.ext_flags_bytes_left;
     --s_.header_bytes_left;
     s_.ext_flags = b;
-    if (b & 0x10) {
+    if (b & kPstdBufferFlag) {
       s_.pstd_bytes_left = 2;  // P-STD buffer field
-    } else if (b & 0x01) {
+    } else if (b & kPesExtensionFlag2) {
       s_.ext2_bytes_left = 2;  // second extension: length byte, stream id extension
     }
   } else if (s_.pstd_bytes_left > 0) {
@@ -394,7 +385,7 @@ void Pass::HeaderByte(uint8_t b) {
     --s_.pstd_bytes_left;
     --s_.header_bytes_left;
     if (s_.pstd_bytes_left == 0) {
-      if (s_.ext_flags & 0x01) {
+      if (s_.ext_flags & kPesExtensionFlag2) {
         s_.ext2_bytes_left = 2;
       } else if (s_.header_bytes_left == 0) {
         s_.in_payload = true;
@@ -405,9 +396,9 @@ void Pass::HeaderByte(uint8_t b) {
     --s_.ext2_bytes_left;
     --s_.header_bytes_left;
     if (s_.ext2_bytes_left == 0) {
-      const int x = b & 0x7F;
-      if (x == 0x55 || x == 0x56) {
-        s_.video_slot = x - 0x55;
+      const int x = b & kStreamIdExtensionMask;
+      if (kVc1Ids.Contains(x)) {
+        s_.video_slot = x - kVc1Ids.first;
         if (state_.streams.video_slots[s_.video_slot] == kNoStream) {
           state_.streams.video_slots[s_.video_slot] = x;
           Announce("VC-1 video stream ", s_.video_slot);
@@ -458,8 +449,8 @@ void Pass::EndOfHeader() {
 }
 
 void Pass::SubpictureTest(uint8_t b) {
-  const bool plain = (b & 0xE0) == 0x20;
-  const bool extended = (b & 0xE0) == 0x60;
+  const bool plain = kSubpictureIds.Contains(b);
+  const bool extended = kExtSubpictureIds.Contains(b);
   if (!plain && !extended) return;
   s_.subpicture_slot = b & 0x1F;
   if (state_.streams.subpicture_slots[s_.subpicture_slot] == kNoStream) {
@@ -480,21 +471,21 @@ void Pass::SubpictureTest(uint8_t b) {
 
 void Pass::AudioTest(uint8_t d) {
   struct Row {
-    uint8_t mask, value;
+    IdRange ids;
     AudioKind kind;
     uint8_t slot_mask;
     const char* name;
   };
   static constexpr Row kRows[] = {
-      {0xF8, 0x80, AudioKind::Ac3, 7, "Dolby Digital audio stream "},
-      {0xF8, 0x88, AudioKind::Dts, 7, "DTS HD (DTS) audio stream "},
-      {0xF0, 0xC0, AudioKind::Eac3, 15, "Dolby Digital Plus audio stream "},
-      {0xF8, 0xA0, AudioKind::Lpcm, 15, "LPCM audio stream "},
-      {0xF8, 0xB0, AudioKind::Mlp, 7, "Dolby TrueHD (MLP) audio stream "},
+      {kAc3Ids, AudioKind::Ac3, 7, "Dolby Digital audio stream "},
+      {kDtsIds, AudioKind::Dts, 7, "DTS HD (DTS) audio stream "},
+      {kEac3Ids, AudioKind::Eac3, 15, "Dolby Digital Plus audio stream "},
+      {kLpcmIds, AudioKind::Lpcm, 15, "LPCM audio stream "},
+      {kMlpIds, AudioKind::Mlp, 7, "Dolby TrueHD (MLP) audio stream "},
   };
   s_.audio_slot = d & 0x0F;
   for (const Row& row : kRows) {
-    if ((d & row.mask) != row.value) continue;
+    if (!row.ids.Contains(d)) continue;
     s_.audio = row.kind;
     s_.last_audio_id = d;
     s_.audio_slot = d & row.slot_mask;
@@ -508,7 +499,7 @@ void Pass::AudioTest(uint8_t d) {
   }
   switch (s_.audio) {
     case AudioKind::Mlp:
-      if (d == (0xB0 | s_.audio_slot)) {
+      if (d == (kMlpIds.first | s_.audio_slot)) {
         s_.mlp_bytes_left = 1;  // the payload starts after five substream header bytes
       } else {
         s_.state = ScanState::Ignore;
@@ -516,7 +507,7 @@ void Pass::AudioTest(uint8_t d) {
       }
       break;
     case AudioKind::Lpcm:
-      if (d == (0xA0 | s_.audio_slot)) {
+      if (d == (kLpcmIds.first | s_.audio_slot)) {
         s_.lpcm_bytes_left = 3;  // the payload starts after seven bytes
       } else {
         s_.state = ScanState::Ignore;

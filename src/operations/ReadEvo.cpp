@@ -3,14 +3,12 @@
 #include "engine/Error.h"
 #include "engine/FileNames.h"
 #include "engine/Scanner.h"
+#include "engine/StreamIds.h"
 #include "operations/Frames.h"
 
 namespace vantrel {
 
 namespace {
-
-constexpr uint8_t kPrivateStream1 = 0xBD;
-constexpr uint8_t kExtendedStreamId = 0xFD;  // VC-1, behind the stream id extension
 
 std::string TwoDigits(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
@@ -25,7 +23,7 @@ FoundStream Found(Kind kind, int slot, StreamCode code) {
   if (kind != Kind::Video) {
     found.stream_id = kPrivateStream1;
     found.sub_id = byte;
-  } else if (code == 0x55 || code == 0x56) {
+  } else if (kVc1Ids.Contains(code)) {
     found.stream_id = kExtendedStreamId;
     found.sub_id = byte;
   } else {

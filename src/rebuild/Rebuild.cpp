@@ -11,33 +11,26 @@
 #include "engine/FileNames.h"
 #include "engine/Format.h"
 #include "engine/Progress.h"
+#include "engine/StreamIds.h"
 
 namespace vantrel {
 
 namespace {
 
-// Fixed places in a pack that starts with a 14-byte pack header (no stuffing),
-// so that the first packet's start code prefix stands at byte 14.
-constexpr uint8_t kPackStartCode[] = {0x00, 0x00, 0x01, 0xBA};
-constexpr std::size_t kStreamIdAt = 17;      // stream id of the first packet
-constexpr std::size_t kHeaderLengthAt = 22;  // PES header data length
-constexpr std::size_t kAudioBoundAt = 23;    // system header: audio bound in bits 7 to 2
-constexpr std::size_t kVideoBoundAt = 24;    // system header: video bound in bits 4 to 0
-
-constexpr uint8_t kSystemHeader = 0xBB;
-constexpr uint8_t kPrivateStream1 = 0xBD;    // first payload byte: substream id
-constexpr uint8_t kExtendedStreamId = 0xFD;  // last header byte: stream id extension (VC-1)
-
-constexpr uint8_t kUnassigned = 0xFF;  // RebuildIdMap: no new id given yet
+constexpr uint8_t kUnassigned = 0xFF;  // rebuild_id_map: no new id given yet
 
 constexpr char kOutputSuffix[] = ".rebuilt.EVO";
 
-bool IsMpegVideo(int id) {
-  return InRange(id, 0xE0, 0xE3);
-}  // MPEG-2 and H.264
-bool IsMpegAudio(int id) {
-  return InRange(id, 0xC0, 0xDF);
-}
+// The streams Rebuild renumbers beside video and MPEG audio: Dolby Digital
+// Plus up to 0xC8, DTS, and the subpictures of the selectable slots.
+constexpr IdRange kRenumberedEac3Ids{kEac3Ids.first, 0xC8};
+constexpr IdRange kRenumberedSubpictureIds{kSubpictureIds.first, 0x2F};
+// The streams that keep their ids, each following its box when it has one:
+// Dolby Digital, LPCM and TrueHD (0xA0 to 0xBF), Dolby Digital Plus from 0xC9;
+// subpictures of slots 16 to 31 and the extended subpictures.
+constexpr IdRange kKeptLpcmMlpIds{kLpcmIds.first, 0xBF};
+constexpr IdRange kKeptEac3Ids{0xC9, kEac3Ids.last};
+constexpr IdRange kKeptSubpictureIds{0x30, kSubpictureIds.last};
 
 // Gives a kept stream its new id, once: the first pack of a stream fixes it.
 void Assign(uint8_t& entry, uint8_t new_id, uint8_t& next_number) {
@@ -96,7 +89,7 @@ bool DropVideo(AppState& state, const Selection& selection, uint8_t id) {
     // VC-1 extensions count up from 0x55; MPEG ids keep their kind's bits.
     const uint8_t number = state.next_video_number;
     const uint8_t new_id =
-        InRange(id, 0x55, 0x56) ? uint8_t(0x55 + number) : uint8_t((id & 0xFE) | number);
+        kVc1Ids.Contains(id) ? uint8_t(kVc1Ids.first + number) : uint8_t((id & 0xFE) | number);
     Assign(state.rebuild_id_map[id], new_id, state.next_video_number);
   }
   return drop;
@@ -126,11 +119,11 @@ bool DropSubpicture(AppState& state, const Selection& selection, uint8_t id) {
 }
 
 bool IsKeptAudioId(uint8_t id) {
-  return InRange(id, 0x80, 0x87) || InRange(id, 0xA0, 0xBF) || InRange(id, 0xC9, 0xCF);
+  return kAc3Ids.Contains(id) || kKeptLpcmMlpIds.Contains(id) || kKeptEac3Ids.Contains(id);
 }
 
 bool IsKeptSubpictureId(uint8_t id) {
-  return InRange(id, 0x30, 0x3F) || InRange(id, 0x60, 0x7F);
+  return kKeptSubpictureIds.Contains(id) || kExtSubpictureIds.Contains(id);
 }
 
 bool DropKeptAudio(const AppState& state, const Selection& selection, uint8_t id) {
@@ -144,19 +137,21 @@ bool DropKeptSubpicture(const AppState& state, const Selection& selection, uint8
 }
 
 bool RebuildPack(AppState& state, const Selection& selection, uint8_t* pack) {
-  const uint8_t c = pack[kStreamIdAt];
+  const uint8_t c = pack[kFirstStreamIdAt];
 
   // Every system header carries the number of selected streams as its bounds.
-  if (c == kSystemHeader) {
-    pack[kVideoBoundAt] = uint8_t((pack[kVideoBoundAt] & 0xE0) + selection.VideoCount());
-    pack[kAudioBoundAt] = uint8_t((pack[kAudioBoundAt] & 0x03) + 4 * selection.AudioCount());
+  if (c == kSystemHeaderId) {
+    pack[kVideoBoundAt] = uint8_t((pack[kVideoBoundAt] & kVideoBoundKeep) + selection.VideoCount());
+    pack[kAudioBoundAt] = uint8_t((pack[kAudioBoundAt] & kAudioBoundKeep) +
+                                  (selection.AudioCount() << kAudioBoundShift));
   }
 
   // q: the substream id of private stream 1, else the last header byte (the
   // stream id extension of 0xFD). The header is at most 255 bytes, so both
   // lie inside the pack.
-  const std::size_t h = pack[kHeaderLengthAt];
-  const std::size_t q_at = c == kPrivateStream1 ? kHeaderLengthAt + 1 + h : kHeaderLengthAt + h;
+  const std::size_t h = pack[kFirstHeaderLengthAt];
+  const std::size_t q_at =
+      c == kPrivateStream1 ? kFirstHeaderLengthAt + 1 + h : kFirstHeaderLengthAt + h;
   const uint8_t q = pack[q_at];
 
   // A pack without a pack header is left out.
@@ -165,17 +160,17 @@ bool RebuildPack(AppState& state, const Selection& selection, uint8_t* pack) {
   // The first test that matches decides. The renumbered kinds come first.
   bool drop = false;
   bool renumbered = true;
-  if (c == kPrivateStream1 && InRange(q, 0xC0, 0xC8)) {  // Dolby Digital Plus
+  if (c == kPrivateStream1 && kRenumberedEac3Ids.Contains(q)) {
     drop = DropAudio(state, selection, q);
-  } else if (c == kPrivateStream1 && InRange(q, 0x88, 0x8F)) {  // DTS
+  } else if (c == kPrivateStream1 && kDtsIds.Contains(q)) {
     drop = DropAudio(state, selection, q);
-  } else if (c == kPrivateStream1 && InRange(q, 0x20, 0x2F)) {  // subpicture
+  } else if (c == kPrivateStream1 && kRenumberedSubpictureIds.Contains(q)) {
     drop = DropSubpicture(state, selection, q);
-  } else if (c == kExtendedStreamId && InRange(q, 0x55, 0x56)) {  // VC-1
+  } else if (c == kExtendedStreamId && kVc1Ids.Contains(q)) {
     drop = DropVideo(state, selection, q);
-  } else if (IsMpegVideo(c)) {
+  } else if (kMpegVideoIds.Contains(c)) {
     drop = DropVideo(state, selection, c);
-  } else if (IsMpegAudio(c)) {
+  } else if (kMpegAudioIds.Contains(c)) {
     drop = DropAudio(state, selection, c);
   } else {
     renumbered = false;
@@ -190,7 +185,9 @@ bool RebuildPack(AppState& state, const Selection& selection, uint8_t* pack) {
   // keeps its own id: a reader finds it under the id it had.
   if (renumbered) {
     if (c == kPrivateStream1 || c == kExtendedStreamId) pack[q_at] = state.rebuild_id_map[q];
-    if (IsMpegVideo(c) || IsMpegAudio(c)) pack[kStreamIdAt] = state.rebuild_id_map[c];
+    if (kMpegVideoIds.Contains(c) || kMpegAudioIds.Contains(c)) {
+      pack[kFirstStreamIdAt] = state.rebuild_id_map[c];
+    }
   }
   return !drop;
 }

@@ -7,6 +7,7 @@
 #include "engine/Options.h"
 #include "engine/Run.h"
 #include "engine/Selection.h"
+#include "engine/StreamIds.h"
 #include "host/Roles.h"
 
 namespace vantrel {
@@ -36,9 +37,6 @@ struct RebuildResult {
 RebuildResult Rebuild(AppState& state, const RebuildJob& job, const ReadOptions& options,
                       const Reporter& report, OutputWatcher* watcher = nullptr);
 
-// A pack of the program stream.
-constexpr std::size_t kPackSize = 2048;
-
 // One pass over source, appending the kept packs to output. Packs follow one
 // another every kPackSize bytes; where no pack header stands, the bytes up to
 // the next pack start code are passed over (and not written), and the packs
@@ -52,11 +50,6 @@ void RebuildPass(AppState& state, InputFile& source, OutputFile& output, const S
 // goes to the output (it begins with a pack header and its stream is not left
 // out). Every other stream keeps its own id.
 bool RebuildPack(AppState& state, const Selection& selection, uint8_t* pack);
-
-// low <= value <= high.
-constexpr bool InRange(int value, int low, int high) {
-  return low <= value && value <= high;
-}
 
 // Whether the packs of a stream are left out: true when the id is in the
 // stream table in a slot of that kind whose selection flag is off. A kept

@@ -17,6 +17,7 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
+#include "engine/StreamIds.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
@@ -214,7 +215,7 @@ TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
   EXPECT_TRUE(
       std::equal(rebuilt.begin() + 3 * kPack, rebuilt.begin() + 4 * kPack, packs[2].bytes.begin()));
   Bytes last(rebuilt.end() - kPack, rebuilt.end());
-  const std::size_t id_at = 23 + last[22];
+  const std::size_t id_at = kFirstHeaderLengthAt + 1 + last[kFirstHeaderLengthAt];
   EXPECT_EQ(last[id_at], 0xC1);
   last[id_at] = 0xC3;
   EXPECT_EQ(last, packs[3].bytes);

@@ -17,6 +17,7 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
+#include "engine/StreamIds.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
@@ -33,7 +34,7 @@ using fixture::TempDir;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPack = fixture::kPackSize;
-constexpr uint8_t kNavMarker = 0xBB;  // stands for a navigation pack in a pack list
+constexpr uint8_t kNavMarker = kSystemHeaderId;  // stands for a navigation pack in a pack list
 
 Stream Nav() {
   Stream nav;
@@ -102,8 +103,12 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
       continue;
     }
     const uint8_t* in = source.data() + index * kPack;
-    const std::size_t h = in[22];
-    const std::set<std::size_t> rewritable = {17, 23, 24, 22 + h, 23 + h};
+    const std::size_t h = in[kFirstHeaderLengthAt];
+    // The stream id, the system header bounds, and the byte that tells a
+    // stream apart behind the header (stream id extension, substream id).
+    const std::set<std::size_t> rewritable = {kFirstStreamIdAt, kAudioBoundAt, kVideoBoundAt,
+                                              kFirstHeaderLengthAt + h,
+                                              kFirstHeaderLengthAt + 1 + h};
     for (std::size_t i = 0; i < n; ++i) {
       if (out[i] != in[i] && !rewritable.contains(i)) {
         ADD_FAILURE() << "pack " << index << " changed at byte " << i;
@@ -111,13 +116,14 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
       }
     }
     std::string text = std::to_string(index) + " ";
-    const uint8_t c = out[17];
-    if (c == 0xBB) {
-      text += "nav v" + std::to_string(out[24] & 0x1F) + " a" + std::to_string(out[23] >> 2);
-    } else if (c == 0xBD) {
-      text += "BD " + Hex(out[23 + h]);
-    } else if (c == 0xFD) {
-      text += "FD " + Hex(out[22 + h]);
+    const uint8_t c = out[kFirstStreamIdAt];
+    if (c == kSystemHeaderId) {
+      text += "nav v" + std::to_string(out[kVideoBoundAt] & kVideoBoundMask) + " a" +
+              std::to_string(out[kAudioBoundAt] >> kAudioBoundShift);
+    } else if (c == kPrivateStream1) {
+      text += "BD " + Hex(out[kFirstHeaderLengthAt + 1 + h]);
+    } else if (c == kExtendedStreamId) {
+      text += "FD " + Hex(out[kFirstHeaderLengthAt + h]);
     } else {
       text += Hex(c);
     }
@@ -679,8 +685,8 @@ TEST_P(ShortPackTest, JudgedOnTheStaleBuffer) {
   const Bytes full = evo.Data();
   evo.Pack(AudioSubstream(0x80), Bytes(64, 0x11));
   const Bytes last(evo.Data().end() - kPack, evo.Data().end());
-  ASSERT_EQ(last[17], 0xBD);
-  ASSERT_EQ(last[22], 0);  // no PTS
+  ASSERT_EQ(last[kFirstStreamIdAt], kPrivateStream1);
+  ASSERT_EQ(last[kFirstHeaderLengthAt], 0);  // no PTS
   const Bytes tail(last.begin(), last.begin() + c.tail);
 
   if (c.in_follow_on) {
