@@ -5,10 +5,7 @@
 // every file closed and unlocked, and the buttons as the failed operation
 // leaves them; a fault placed after the last read or write changes nothing.
 // Short reads alone must give byte-identical results.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -82,15 +79,6 @@ Bytes ReadAll(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Nobody holds the file: it opens with an exclusive lock.
-bool OpensLocked(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return locked;
-}
-
 // What one run of an operation left behind.
 struct Outcome {
   std::optional<std::string> error;
@@ -153,10 +141,11 @@ class FaultInjection : public ::testing::Test {
     faults::Install(nullptr);
 
     o.lines = host.lines;
-    o.closed = OpensLocked(first) && OpensLocked(second) && OpensLocked(playlist);
+    o.closed =
+        fixture::IsUnlocked(first) && fixture::IsUnlocked(second) && fixture::IsUnlocked(playlist);
     for (const auto& entry : fs::directory_iterator(out)) {
       o.outputs[entry.path().filename().string()] = ReadAll(entry.path().string());
-      o.closed = o.closed && OpensLocked(entry.path().string());
+      o.closed = o.closed && fixture::IsUnlocked(entry.path().string());
     }
     for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
       for (int slot = 0; slot < SlotCount(kind); ++slot) {
@@ -183,8 +172,9 @@ class FaultInjection : public ::testing::Test {
     EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), "Done."), 0);
     EXPECT_FALSE(o.cancel);
     for (const std::string& path : {first, second, playlist})
-      EXPECT_TRUE(OpensLocked(path)) << path;
-    for (const auto& [name, bytes] : o.outputs) EXPECT_TRUE(OpensLocked(out + "/" + name)) << name;
+      EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
+    for (const auto& [name, bytes] : o.outputs)
+      EXPECT_TRUE(fixture::IsUnlocked(out + "/" + name)) << name;
     switch (op) {
       case Op::ReadEvo:
         EXPECT_FALSE(o.read_evo || o.demux || o.rebuild);
