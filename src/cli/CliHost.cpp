@@ -112,7 +112,7 @@ void CliHost::DrawStatusLine() {
   if (!status_to_terminal_) return;
   status_shown_ = true;
   g_status_shown = 1;
-  std::fputs(("\r\033[K" + Printable(status[0] + " |" + status[1])).c_str(), stderr);
+  std::fputs(("\r\033[K" + Printable(status_[0] + " |" + status_[1])).c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -137,13 +137,13 @@ void CliHost::log(const std::string& text) {
 }
 
 void CliHost::slog(const std::string& text, int panel) {
-  PlainHost::slog(text, panel);
+  status_.at(static_cast<std::size_t>(panel)) = " " + text;
   DrawStatusLine();
 }
 
 void CliHost::HandBack() {
-  if (g_stop_signal != 0 && cancel_enabled) {
-    state_.CancelRequested = true;
+  if (g_stop_signal != 0 && cancel_enabled_) {
+    state_.cancel_requested = true;
     cut_ = true;
   }
 }

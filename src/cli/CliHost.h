@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/PlainHost.h"
+#include "engine/Run.h"
+#include "host/Roles.h"
 
 namespace vantrel {
 
@@ -14,12 +16,17 @@ struct AppState;
 // name or a playlist label cannot forge a log line or drive the terminal.
 std::string Printable(std::string_view text);
 
-// The Host of vantrel-cli: log lines go to stdout exactly as the window's log
-// shows them (control characters aside), each line written out at once;
-// status texts go to stderr, redrawn in place, and only when stderr is a
-// terminal. Ctrl-C, SIGTERM and SIGHUP are the Cancel button, seen at the
-// next hand-back; a second one ends the process at once.
-class CliHost : public PlainHost {
+// vantrel-cli's side of the operations: log lines go to stdout exactly as the
+// window's log shows them (control characters aside), each line written out
+// at once; status texts go to stderr, redrawn in place, and only when stderr
+// is a terminal. Ctrl-C, SIGTERM and SIGHUP are the Cancel control, seen at
+// the next hand-back while it is enabled; a second one ends the process at
+// once.
+class CliHost : public Log,
+                public Status,
+                public EventLoop,
+                public CancelControl,
+                public OutputWatcher {
  public:
   explicit CliHost(AppState& state);
   ~CliHost() override;
@@ -27,6 +34,8 @@ class CliHost : public PlainHost {
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
   void HandBack() override;
+  void Repaint() override {}
+  void SetCancelEnabled(bool enabled) override { cancel_enabled_ = enabled; }
   void OutputCreated(const std::string& path) override;
 
   // One line of the log on stdout; after a failed write the rest of the log
@@ -59,6 +68,9 @@ class CliHost : public PlainHost {
   void PrepareEndReport();
 
   AppState& state_;
+  // The two status panels as the window shows them: a blank, then the text.
+  std::array<std::string, 2> status_ = {" Ready", " Select or drop an EVO file to demux"};
+  bool cancel_enabled_ = false;
   bool status_to_terminal_;
   bool status_shown_ = false;
   int log_error_ = 0;  // errno of the first failed write of the log

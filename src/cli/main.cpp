@@ -11,13 +11,8 @@
 #include <vector>
 
 #include "cli/CliHost.h"
-#include "engine/AppState.h"
-#include "engine/Error.h"
-#include "host/Host.h"
-#include "operations/Demux.h"
-#include "operations/ReadEvo.h"
-#include "playlist/Xpl.h"
-#include "rebuild/Rebuild.h"
+#include "engine/FileNames.h"
+#include "operations/Api.h"
 
 namespace {
 
@@ -127,29 +122,28 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// Ticks exactly the listed slots of a kind; a slot that is not enabled is a
-// usage error.
-void ApplyList(Host& host, Kind kind, const char* option, const std::string& list) {
+// The slots a LIST names: none for "none"; a number that names no slot shown,
+// or a slot that holds no stream, is a usage error.
+std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const char* option,
+                             const std::string& list) {
   std::vector<int> slots;
-  if (list != "none") {
-    std::size_t pos = 0;
-    while (pos <= list.size()) {
-      const std::size_t comma = std::min(list.find(',', pos), list.size());
-      const std::string item = list.substr(pos, comma - pos);
-      char* end = nullptr;
-      const long slot = std::strtol(item.c_str(), &end, 10);
-      if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
-        throw UsageError{std::string(option) + ": '" + item + "' is not a slot number"};
-      }
-      if (!host.IsSlotEnabled(kind, static_cast<int>(slot))) {
-        throw UsageError{std::string(option) + ": slot " + item + " holds no stream"};
-      }
-      slots.push_back(static_cast<int>(slot));
-      pos = comma + 1;
+  if (list == "none") return slots;
+  std::size_t pos = 0;
+  while (pos <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', pos), list.size());
+    const std::string item = list.substr(pos, comma - pos);
+    char* end = nullptr;
+    const long slot = std::strtol(item.c_str(), &end, 10);
+    if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
+      throw UsageError{std::string(option) + ": '" + item + "' is not a slot number"};
     }
+    if (!CanTick(selection, kind, static_cast<int>(slot))) {
+      throw UsageError{std::string(option) + ": slot " + item + " holds no stream"};
+    }
+    slots.push_back(static_cast<int>(slot));
+    pos = comma + 1;
   }
-  for (int slot = 0; slot < SlotCount(kind); ++slot) Tick(host, kind, slot, false);
-  for (int slot : slots) Tick(host, kind, slot, true);
+  return slots;
 }
 
 void PrintTree(CliHost& host, const XplTree& tree) {
@@ -159,59 +153,77 @@ void PrintTree(CliHost& host, const XplTree& tree) {
   }
 }
 
+// The playlist job of `xpl` and `--xpl`: the title is found by the base name
+// of the source series read before, if any, and by the source's own name.
+PlaylistJob PlaylistJobFor(const std::string& playlist, const std::string& base_name,
+                           const std::string& source) {
+  return {playlist, NamePart(playlist), base_name, NamePart(source)};
+}
+
 // Runs the command. After a stop signal the step under way ends as a cancel
 // does in the window, and no later step starts.
 void Run(const Options& o, AppState& state, CliHost& host) {
-  host.continue_option = !o.no_continue;
-  host.fast_check = !o.no_fast_check;
-  host.count_frames = !o.no_count_frames;
-  host.details = !o.no_details;
-  if (o.output_folder) host.output_folder = *o.output_folder;
-  if (o.video_ext) host.video_ext = *o.video_ext;
-  if (o.audio_ext) host.audio_ext = *o.audio_ext;
-  if (o.sub_ext) host.sub_ext = *o.sub_ext;
-  Resetcbs(host);
+  ReadOptions options;
+  options.continue_series = !o.no_continue;
+  options.fast_check = !o.no_fast_check;
+  options.count_frames = !o.no_count_frames;
+  options.details = !o.no_details;
+  const Reporter report(host);
 
   if (o.command == "xpl") {
-    if (o.source) {
-      host.SetSourcePath(*o.source);
-      EVOadj(state, host);
-    }
-    host.SetPlaylistPath(o.target);
-    XPLadj(state, host);
-    bReadXPLClick(state, host);
+    const std::string source = o.source.value_or("");
+    const ReadXplResult read =
+        ReadXpl(state, PlaylistJobFor(o.target, CutExt(NamePart(source)), source), report);
     if (CliHost::StopSignal() != 0) return;
     if (o.tags) {
-      for (const auto& line : host.xpl_lines) host.WriteLine(line);
+      for (const auto& line : read.lines) host.WriteLine(line);
     }
-    if (o.tree) PrintTree(host, host.xpl_tree);
+    if (o.tree) PrintTree(host, read.tree.value_or(StartTree()));
     return;
   }
 
-  host.SetSourcePath(o.target);
-  EVOadj(state, host);
-  bCheckClick(state, host);
+  StreamSelection selection;
+  ResetSelection(selection);
+  const ReadEvoResult found =
+      ReadEvo(state, FollowOnSeries(o.target, options.continue_series), options, report);
+  SelectFoundStreams(selection, found.streams);
   if (CliHost::StopSignal() != 0) return;
   if (o.xpl) {
-    host.SetPlaylistPath(*o.xpl);
-    XPLadj(state, host);
-    bReadXPLClick(state, host);
+    const ReadXplResult read =
+        ReadXpl(state, PlaylistJobFor(*o.xpl, found.series.base_name, o.target), report);
+    ResetSelection(selection);
+    SelectListedTracks(selection, read.tracks);
     if (CliHost::StopSignal() != 0) return;
   }
   if (o.command == "read") return;
 
-  if (o.video) ApplyList(host, Kind::Video, "--video", *o.video);
-  if (o.audio) ApplyList(host, Kind::Audio, "--audio", *o.audio);
-  if (o.sub) ApplyList(host, Kind::Subpicture, "--sub", *o.sub);
+  const std::pair<Kind, const char*> kinds[] = {
+      {Kind::Video, "--video"}, {Kind::Audio, "--audio"}, {Kind::Subpicture, "--sub"}};
+  const std::optional<std::string>* lists[] = {&o.video, &o.audio, &o.sub};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!*lists[k]) continue;
+    const auto [kind, option] = kinds[k];
+    TickOnly(selection, kind, ListedSlots(selection, kind, option, **lists[k]));
+  }
+
+  const SourceSeries series = FollowOnSeries(o.target, options.continue_series);
+  const std::string folder = o.output_folder.value_or("");
   if (o.command == "demux") {
-    if (!host.demux_enabled) throw Error("No stream is selected: nothing to demux");
-    bDemuxClick(state, host);
+    if (const std::string why = DemuxRefusal(selection); !why.empty()) throw Error(why);
+    DemuxJob job;
+    job.series = series;
+    job.selection = selection.Ticked();
+    job.labels = selection.LabelsOf();
+    if (o.video_ext) job.extensions.video = *o.video_ext;
+    if (o.audio_ext) job.extensions.audio = *o.audio_ext;
+    if (o.sub_ext) job.extensions.subpicture = *o.sub_ext;
+    job.output_folder = folder;
+    Demux(state, job, options, report, &host);
   } else {
-    if (!host.rebuild_enabled) {
-      throw Error(host.demux_enabled ? "Rebuild works on .EVO sources only"
-                                     : "No stream is selected: nothing to rebuild");
+    if (const std::string why = RebuildRefusal(selection, o.target); !why.empty()) {
+      throw Error(why);
     }
-    bRebuildClick(state, host);
+    Rebuild(state, RebuildJob{series, selection.Ticked(), folder}, options, report, &host);
   }
   host.OperationFinished();
 }

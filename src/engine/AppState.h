@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysers/Reports.h"
-#include "engine/File.h"
+#include "engine/StreamIds.h"
 
 namespace vantrel {
 
@@ -16,88 +16,79 @@ namespace vantrel {
 // the bytes behind the data read are left over from earlier reads.
 constexpr std::size_t kReadBufferSize = 0x40000;
 
-// The identifying byte of a stream in the source: PES stream id, VC-1 stream id
-// extension or private stream 1 substream id. -1: the slot is empty. The
-// playlist reader marks listed tracks with 1, which is no stream code.
-using StreamCode = int32_t;
-constexpr StreamCode kNoStream = -1;
-
 struct StreamTable {
-  std::array<StreamCode, 16> VideoSlots{};       // slots 0 and 1 are filled by the scanner
-  std::array<StreamCode, 16> AudioSlots{};       // slots 0 to 15
-  std::array<StreamCode, 32> SubpictureSlots{};  // slots 0 to 31; 0 to 15 selectable
+  std::array<StreamCode, 16> video_slots{};       // slots 0 and 1 are filled by the scanner
+  std::array<StreamCode, 16> audio_slots{};       // slots 0 to 15
+  std::array<StreamCode, 32> subpicture_slots{};  // slots 0 to 31; 0 to 15 selectable
 
   void Clear();  // every slot to -1
 };
 
-// Type names by stream code; the empty text for a code outside the table.
-std::string VideoTypeName(StreamCode code);
-std::string AudioTypeName(StreamCode code);
-std::string SubTypeName(StreamCode code);
-
-// What the detail lines of a Read EVO pass said of one slot, as data: the
-// first time stamp and, for the kinds that have one, the header report.
+// What a Read EVO pass learnt of one slot, as data: the first time stamp and,
+// for the kinds that have one, the header report the detail lines showed.
 struct AudioSlotFacts {
-  uint32_t FirstPts = 0;    // as the log shows it: bit 32 of the time stamp dropped
-  uint64_t FirstPts33 = 0;  // the whole 33-bit time stamp
-  std::optional<AudioReport> Report;
+  uint32_t first_pts = 0;    // as the log shows it: bit 32 of the time stamp dropped
+  uint64_t first_pts33 = 0;  // the whole 33-bit time stamp
+  std::optional<AudioReport> report;
 };
 struct VideoSlotFacts {
-  uint32_t FirstPts = 0;
-  uint64_t FirstPts33 = 0;
-  std::optional<VideoReport> Report;
+  uint32_t first_pts = 0;
+  uint64_t first_pts33 = 0;
+  std::optional<VideoReport> report;
+};
+// A subpicture's first time stamp: that of the packet that announced it.
+// Extended subpictures have none.
+struct SubpictureSlotFacts {
+  uint32_t first_pts = 0;
+  uint64_t first_pts33 = 0;
 };
 
-// The program-wide record of the current source and the operation running on
-// it. One instance per process, owned by main() and passed by reference.
+// What the passes share: the read buffer, the stream table a scan fills and
+// the later operations read, the flags the Cancel control and a running pass
+// exchange, the counters and time stamps a scan gathers, the rebuild
+// bookkeeping and the playlist's attribute lists. It holds no file: each
+// operation owns the files it opens (engine/Run.h). A front end keeps one for
+// as long as it runs.
 struct AppState {
   AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  std::unique_ptr<uint8_t[]> ReadBuffer;  // kReadBufferSize bytes
-  uint8_t* Buffer() { return ReadBuffer.get(); }
-  const uint8_t* Buffer() const { return ReadBuffer.get(); }
+  std::unique_ptr<uint8_t[]> read_buffer;  // kReadBufferSize bytes
+  uint8_t* Buffer() { return read_buffer.get(); }
+  const uint8_t* Buffer() const { return read_buffer.get(); }
 
-  InputFile SourceStream;
-  std::array<OutputFile, 16> AudioOutput;
-  std::array<OutputFile, 16> SubpictureOutput;
-  std::array<OutputFile, 2> VideoOutput;  // the rebuilt EVO is held in VideoOutput[0]
+  StreamTable streams;  // zero at program start, -1 once a pass or playlist read cleared it
 
-  // Names of the current source; folders end in '/'.
-  std::string SourceDir;
-  std::string SourceName;
-  std::string PlaylistDir;
-  std::string PlaylistName;
-  std::string OutputBaseName;
+  // Set by the Cancel control (and by the fast-check cutoff), cleared when a
+  // pass starts; a pass stops before its next block, and no further file of
+  // the series is read.
+  bool cancel_requested = false;
+  // The running pass writes outputs: Cancel asks first.
+  bool writing_output = false;
+  // The last Read EVO pass stopped at the fast-check limit, not at a click.
+  bool fast_check_stopped = false;
 
-  StreamTable Streams;  // zero at program start, -1 once a pass or playlist read cleared it
+  std::array<int32_t, 2> frame_count{};
+  uint32_t smallest_first_pts = 0;
 
-  bool CancelRequested = false;
-  bool WritingOutput = false;
-
-  std::array<int32_t, 2> FrameCount{};
-  uint32_t SmallestFirstPts = 0;
-
-  // The facts of each slot whose first time stamp a pass has reported (once
-  // per slot and pass); cleared when a pass starts, like the stream table.
-  std::array<std::optional<AudioSlotFacts>, 16> AudioFacts;
-  std::array<std::optional<VideoSlotFacts>, 2> VideoFacts;
+  // The facts of each slot whose first time stamp a pass has seen (once per
+  // slot and pass); cleared when a pass starts, like the stream table.
+  std::array<std::optional<AudioSlotFacts>, 16> audio_facts;
+  std::array<std::optional<VideoSlotFacts>, 2> video_facts;
+  std::array<std::optional<SubpictureSlotFacts>, 32> subpicture_facts;
 
   // Rebuild bookkeeping: new id per old id; 0xFF means unassigned.
-  std::array<uint8_t, 256> RebuildIdMap{};
-  uint8_t NextVideoNumber = 0;
-  uint8_t NextAudioNumber = 0;
-  uint8_t NextSubpictureNumber = 0;
+  std::array<uint8_t, 256> rebuild_id_map{};
+  uint8_t next_video_number = 0;
+  uint8_t next_audio_number = 0;
+  uint8_t next_subpicture_number = 0;
 
   // Playlist media attribute lists, indexed 1 to 8 (entry 0 unused). Kept
   // across playlist reads.
-  std::array<std::string, 9> VideoAttr;
-  std::array<std::string, 9> AudioAttr;
-  std::array<std::string, 9> SubpictureAttr;
-
-  // Closes the source and every output; used when an operation ends.
-  void CloseAll() noexcept;
+  std::array<std::string, 9> video_attr;
+  std::array<std::string, 9> audio_attr;
+  std::array<std::string, 9> subpicture_attr;
 };
 
 }  // namespace vantrel

@@ -3,8 +3,19 @@
 #include <span>
 
 #include "engine/AppState.h"
+#include "engine/File.h"
 
 namespace vantrel {
+
+namespace {
+
+// The file of a slot, or null for a slot outside the table or not written.
+template <std::size_t N>
+OutputFile* FileOf(const std::array<OutputFile*, N>& files, int slot) {
+  return slot >= 0 && slot < static_cast<int>(N) ? files[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+}  // namespace
 
 void MakeSupHeader(uint8_t (&header)[kSupHeaderSize], uint32_t pts, uint32_t base) {
   const uint32_t relative = pts - base;  // modulo 2^32
@@ -14,33 +25,28 @@ void MakeSupHeader(uint8_t (&header)[kSupHeaderSize], uint32_t pts, uint32_t bas
   for (int i = 6; i < 10; ++i) header[i] = 0;
 }
 
-void WriteChunk(AppState& state, const ChunkTarget& target, std::size_t offset,
-                std::size_t length) {
+void WriteChunk(const AppState& state, const SlotOutputs& outputs, const ChunkTarget& target,
+                std::size_t offset, std::size_t length) {
   const std::span<const uint8_t> chunk(state.Buffer() + offset, length);
   switch (target.kind) {
     case ChunkKind::Video:
-      if (target.slot >= 0 && target.slot < 2 && state.VideoOutput[target.slot].IsOpen()) {
-        state.VideoOutput[target.slot].Write(chunk);
-      }
+      if (OutputFile* out = FileOf(outputs.video, target.slot)) out->Write(chunk);
       break;
     case ChunkKind::Audio:
-      if (target.slot >= 0 && target.slot < 16 && state.AudioOutput[target.slot].IsOpen()) {
-        state.AudioOutput[target.slot].Write(chunk);
-      }
+      if (OutputFile* out = FileOf(outputs.audio, target.slot)) out->Write(chunk);
       break;
     case ChunkKind::MpegAudio:
       // MPEG audio packets have no slot of their own; appending them to the
       // file of whichever private stream 1 slot came last would corrupt it.
       break;
     case ChunkKind::Subpicture:
-      if (target.slot >= 0 && target.slot < 16 && state.SubpictureOutput[target.slot].IsOpen()) {
-        OutputFile& out = state.SubpictureOutput[target.slot];
+      if (OutputFile* out = FileOf(outputs.subpicture, target.slot)) {
         if (target.starts_record) {
           uint8_t header[kSupHeaderSize];
-          MakeSupHeader(header, target.pts, state.SmallestFirstPts);
-          out.Write(header);
+          MakeSupHeader(header, target.pts, state.smallest_first_pts);
+          out->Write(header);
         }
-        out.Write(chunk);
+        out->Write(chunk);
       }
       break;
   }

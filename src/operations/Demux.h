@@ -1,22 +1,60 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/Options.h"
+#include "engine/Run.h"
+#include "engine/Selection.h"
+#include "host/Roles.h"
 
 namespace vantrel {
 
 struct AppState;
-class Host;
-enum class Kind;
 
-// Demux: writes the payload of every ticked slot into its own file, named by
-// OutputFileName, over the source and its follow-on file.
-void bDemuxClick(AppState& state, Host& host);
+// The label of each selectable slot: the middle part of its output's name.
+struct Labels {
+  std::array<std::string, 2> video;
+  std::array<std::string, 16> audio;
+  std::array<std::string, 16> subpicture;
+};
 
-// Output file name of a ticked slot: the output folder ('/' appended when
-// missing) and the base name, "." the slot's label, "." the kind's extension.
-// An empty folder: the base name alone leads, in the working directory. The
-// label is taken through FileNameText, so a label from a playlist can never
-// lead the file out of the folder.
+// The extensions of the output files, with the window's defaults.
+struct Extensions {
+  std::string video = "mpv";
+  std::string audio = "mpa";
+  std::string subpicture = "sup";
+};
+
+// What Demux writes: the series it reads, the slots it writes and what their
+// files are called, and the folder they go to.
+struct DemuxJob {
+  SourceSeries series;
+  Selection selection;
+  Labels labels;
+  Extensions extensions;
+  std::string output_folder;  // empty: the working directory
+};
+
+struct DemuxResult {
+  std::vector<std::string> outputs;  // the files created, in order
+  std::array<int32_t, 2> frame_count{};
+  bool cancelled = false;
+};
+
+// Demux: writes the payload of every selected slot into its own file, named
+// by OutputFileName, over every file of the series. The subpicture records
+// count their time stamps from the smallest first PTS of the Read EVO before.
+// Throws Error on a file error; every file it opened is closed by then.
+DemuxResult Demux(AppState& state, const DemuxJob& job, const ReadOptions& options,
+                  const Reporter& report, OutputWatcher* watcher = nullptr);
+
+// Output file name of a slot: the base name, "." the slot's label, "." the
+// kind's extension, in the output folder (InFolder). The label is taken
+// through FileNameText, so a label from a playlist can never lead the file out
+// of the folder.
 std::string OutputFileName(const std::string& folder, const std::string& base_name,
                            const std::string& label, const std::string& extension);
 

@@ -1,10 +1,10 @@
 #include "operations/ReadEvo.h"
 
-#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/FileNames.h"
 #include "engine/Scanner.h"
-#include "host/Host.h"
-#include "operations/Common.h"
-#include "operations/FileNames.h"
+#include "engine/StreamIds.h"
+#include "operations/Frames.h"
 
 namespace vantrel {
 
@@ -14,68 +14,107 @@ std::string TwoDigits(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
-// Enables, ticks and labels every slot that holds a stream.
-void UpdateSelection(const AppState& state, Host& host) {
-  struct Group {
-    Kind kind;
-    int count;
-    const StreamCode* codes;
-    std::string (*name)(StreamCode);
-  };
-  const Group groups[] = {
-      {Kind::Video, 2, state.Streams.VideoSlots.data(), VideoTypeName},
-      {Kind::Audio, 16, state.Streams.AudioSlots.data(), AudioTypeName},
-      {Kind::Subpicture, 16, state.Streams.SubpictureSlots.data(), SubTypeName},
-  };
-  for (const Group& g : groups) {
-    for (int slot = 0; slot < g.count; ++slot) {
-      const bool found = g.codes[slot] >= 0;
-      host.SetSlotEnabled(g.kind, slot, found);
-      Tick(host, g.kind, slot, found);
-      if (found) {
-        const std::string suffix =
-            g.kind == Kind::Video ? "." + std::to_string(slot) : "." + TwoDigits(slot);
-        host.SetLabel(g.kind, slot, g.name(g.codes[slot]) + suffix);
-      }
+FoundStream Found(Kind kind, int slot, StreamCode code) {
+  FoundStream found{};
+  found.kind = kind;
+  found.slot = slot;
+  found.code = code;
+  const auto byte = static_cast<uint8_t>(code);
+  if (kind != Kind::Video) {
+    found.stream_id = kPrivateStream1;
+    found.sub_id = byte;
+  } else if (kVc1Ids.Contains(code)) {
+    found.stream_id = kExtendedStreamId;
+    found.sub_id = byte;
+  } else {
+    found.stream_id = byte;
+  }
+  found.type_name = kind == Kind::Video   ? VideoTypeName(code)
+                    : kind == Kind::Audio ? AudioTypeName(code)
+                                          : SubTypeName(code);
+  found.label = StreamLabel(kind, slot, code);
+  return found;
+}
+
+// The streams the stream table holds after the last pass, with their facts.
+std::vector<FoundStream> StreamsFound(const AppState& state) {
+  std::vector<FoundStream> streams;
+  for (int slot = 0; slot < 2; ++slot) {
+    const StreamCode code = state.streams.video_slots[static_cast<std::size_t>(slot)];
+    if (code < 0) continue;
+    FoundStream& found = streams.emplace_back(Found(Kind::Video, slot, code));
+    if (const auto& facts = state.video_facts[static_cast<std::size_t>(slot)]) {
+      found.first_pts = facts->first_pts;
+      found.first_pts33 = facts->first_pts33;
+      found.video_report = facts->report;
     }
   }
+  for (int slot = 0; slot < 16; ++slot) {
+    const StreamCode code = state.streams.audio_slots[static_cast<std::size_t>(slot)];
+    if (code < 0) continue;
+    FoundStream& found = streams.emplace_back(Found(Kind::Audio, slot, code));
+    if (const auto& facts = state.audio_facts[static_cast<std::size_t>(slot)]) {
+      found.first_pts = facts->first_pts;
+      found.first_pts33 = facts->first_pts33;
+      found.audio_report = facts->report;
+    }
+  }
+  for (int slot = 0; slot < 32; ++slot) {
+    const StreamCode code = state.streams.subpicture_slots[static_cast<std::size_t>(slot)];
+    if (code < 0) continue;
+    FoundStream& found = streams.emplace_back(Found(Kind::Subpicture, slot, code));
+    if (const auto& facts = state.subpicture_facts[static_cast<std::size_t>(slot)]) {
+      found.first_pts = facts->first_pts;
+      found.first_pts33 = facts->first_pts33;
+    }
+  }
+  return streams;
 }
 
 }  // namespace
 
-void bCheckClick(AppState& state, Host& host) {
-  host.SetButtonEnabled(Button::ReadEvo, false);
-  host.SetButtonEnabled(Button::Demux, false);
-  host.SetButtonEnabled(Button::Rebuild, false);
-  Resetcbs(host);
-  host.ShowPage(Page::Status);
-
-  state.FrameCount = {0, 0};
-  state.SmallestFirstPts = 0xFFFFFFFF;
-  std::string follow_on;
-  state.OutputBaseName = BaseNameWithFollowOn(state, host, follow_on);
-
-  const std::string source = host.SourcePath();
-  host.log("Opening file " + state.SourceName);
-  try {
-    state.SourceStream.Open(source);
-    RefuseIrregularFollowOn(follow_on);
-    host.slog("Reading " + NamePart(source) + " ", 0);
-    host.log(FileSizeLine(state.SourceStream.Size()));
-    auto pass = [&] { demux(state, host, ScanMode::Scan); };
-    pass();
-    ContinueWithFollowOn(state, host, follow_on, "Reading ", pass);
-  } catch (...) {
-    state.SourceStream.Close();
-    throw;
+std::string StreamLabel(Kind kind, int slot, StreamCode code) {
+  switch (kind) {
+    case Kind::Video:
+      return VideoTypeName(code) + "." + std::to_string(slot);
+    case Kind::Audio:
+      return AudioTypeName(code) + "." + TwoDigits(slot);
+    case Kind::Subpicture:
+      break;
   }
-  state.SourceStream.Close();
+  return SubTypeName(code) + "." + TwoDigits(slot);
+}
 
-  UpdateSelection(state, host);
-  LogDone(host);
-  if (FrameReport(state, host, FrameRate::Exact)) host.log("");
-  host.SetButtonEnabled(Button::ReadEvo, true);
-  cbVideoClick(host);
+ReadEvoResult ReadEvo(AppState& state, const SourceSeries& series, const ReadOptions& options,
+                      const Reporter& report) {
+  if (series.files.empty()) throw Error("No source file to read");
+  state.frame_count = {0, 0};
+  state.smallest_first_pts = 0xFFFFFFFF;
+
+  const std::string& first = series.files.front();
+  report.log("Opening file " + NamePart(first));
+  RunFiles files;
+  InputFile& source = files.OpenSource(first);
+  RefuseIrregularFiles(series);
+  report.slog("Reading " + NamePart(first) + " ", 0);
+  report.log(FileSizeLine(source.Size()));
+  auto pass = [&](InputFile& file) { demux(state, file, ScanMode::Scan, options, report); };
+  pass(source);
+  ContinueSeries(files, series, state, options, report, "Reading ", pass);
+  files.Close();
+
+  ReadEvoResult result;
+  result.series = series;
+  result.files = files.Sources();
+  result.streams = StreamsFound(state);
+  result.frame_count = state.frame_count;
+  result.smallest_first_pts = state.smallest_first_pts;
+  result.fast_check_stopped = state.fast_check_stopped;
+  result.cancelled = state.cancel_requested && !state.fast_check_stopped;
+
+  LogDone(report);
+  if (FrameReport(state.frame_count, FrameRate::Exact, report)) report.log("");
+  return result;
 }
 
 }  // namespace vantrel

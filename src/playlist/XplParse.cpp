@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "operations/FileNames.h"
+#include "engine/FileNames.h"
 
 namespace vantrel {
 

@@ -7,39 +7,30 @@
 #include <string>
 
 #include "engine/AppState.h"
-#include "engine/Error.h"
+#include "engine/File.h"
+#include "engine/FileNames.h"
 #include "engine/Format.h"
-#include "engine/Scanner.h"
-#include "host/Host.h"
-#include "operations/Common.h"
-#include "operations/FileNames.h"
+#include "engine/Progress.h"
+#include "engine/StreamIds.h"
 
 namespace vantrel {
 
 namespace {
 
-// Fixed places in a pack that starts with a 14-byte pack header (no stuffing),
-// so that the first packet's start code prefix stands at byte 14.
-constexpr uint8_t kPackStartCode[] = {0x00, 0x00, 0x01, 0xBA};
-constexpr std::size_t kStreamIdAt = 17;      // stream id of the first packet
-constexpr std::size_t kHeaderLengthAt = 22;  // PES header data length
-constexpr std::size_t kAudioBoundAt = 23;    // system header: audio bound in bits 7 to 2
-constexpr std::size_t kVideoBoundAt = 24;    // system header: video bound in bits 4 to 0
-
-constexpr uint8_t kSystemHeader = 0xBB;
-constexpr uint8_t kPrivateStream1 = 0xBD;    // first payload byte: substream id
-constexpr uint8_t kExtendedStreamId = 0xFD;  // last header byte: stream id extension (VC-1)
-
-constexpr uint8_t kUnassigned = 0xFF;  // RebuildIdMap: no new id given yet
+constexpr uint8_t kUnassigned = 0xFF;  // rebuild_id_map: no new id given yet
 
 constexpr char kOutputSuffix[] = ".rebuilt.EVO";
 
-bool IsMpegVideo(int id) {
-  return InRange(id, 0xE0, 0xE3);
-}  // MPEG-2 and H.264
-bool IsMpegAudio(int id) {
-  return InRange(id, 0xC0, 0xDF);
-}
+// The streams Rebuild renumbers beside video and MPEG audio: Dolby Digital
+// Plus up to 0xC8, DTS, and the subpictures of the selectable slots.
+constexpr IdRange kRenumberedEac3Ids{kEac3Ids.first, 0xC8};
+constexpr IdRange kRenumberedSubpictureIds{kSubpictureIds.first, 0x2F};
+// The streams that keep their ids, each following its box when it has one:
+// Dolby Digital, LPCM and TrueHD (0xA0 to 0xBF), Dolby Digital Plus from 0xC9;
+// subpictures of slots 16 to 31 and the extended subpictures.
+constexpr IdRange kKeptLpcmMlpIds{kLpcmIds.first, 0xBF};
+constexpr IdRange kKeptEac3Ids{0xC9, kEac3Ids.last};
+constexpr IdRange kKeptSubpictureIds{0x30, kSubpictureIds.last};
 
 // Gives a kept stream its new id, once: the first pack of a stream fixes it.
 void Assign(uint8_t& entry, uint8_t new_id, uint8_t& next_number) {
@@ -56,18 +47,6 @@ int FindSlot(const std::array<StreamCode, N>& table, std::size_t count, uint8_t 
   }
   return -1;
 }
-
-// Disables Cancel when the pass ends, also when an error ends it.
-class CancelEnabled {
- public:
-  explicit CancelEnabled(Host& host) : host_(host) { host_.SetButtonEnabled(Button::Cancel, true); }
-  ~CancelEnabled() { host_.SetButtonEnabled(Button::Cancel, false); }
-  CancelEnabled(const CancelEnabled&) = delete;
-  CancelEnabled& operator=(const CancelEnabled&) = delete;
-
- private:
-  Host& host_;
-};
 
 // Fills buffer[filled..kReadBufferSize) from the source: up to a full buffer,
 // and less only at the end of the file. Short reads are read on, so the
@@ -101,97 +80,78 @@ std::size_t FindPackStart(const uint8_t* buffer, std::size_t from, std::size_t e
   return end;
 }
 
-std::string OutputPath(const std::string& folder, const std::string& base_name) {
-  if (folder.empty()) return base_name + kOutputSuffix;
-  return (folder.back() == '/' ? folder : folder + '/') + base_name + kOutputSuffix;
-}
-
 }  // namespace
 
-RebuildSelection RebuildSelection::FromHost(Host& host) {
-  RebuildSelection s;
-  for (int k = 0; k < 2; ++k) s.video[k] = host.IsTicked(Kind::Video, k);
-  for (int k = 0; k < 16; ++k) s.audio[k] = host.IsTicked(Kind::Audio, k);
-  for (int k = 0; k < 16; ++k) s.subpicture[k] = host.IsTicked(Kind::Subpicture, k);
-  return s;
-}
-
-int RebuildSelection::VideoCount() const {
-  return static_cast<int>(std::count(video.begin(), video.end(), true));
-}
-
-int RebuildSelection::AudioCount() const {
-  return static_cast<int>(std::count(audio.begin(), audio.end(), true));
-}
-
-bool DropVideo(AppState& state, const RebuildSelection& selection, uint8_t id) {
-  const int slot = FindSlot(state.Streams.VideoSlots, selection.video.size(), id);
+bool DropVideo(AppState& state, const Selection& selection, uint8_t id) {
+  const int slot = FindSlot(state.streams.video_slots, selection.video.size(), id);
   const bool drop = slot >= 0 && !selection.video[slot];
   if (!drop) {
     // VC-1 extensions count up from 0x55; MPEG ids keep their kind's bits.
-    const uint8_t number = state.NextVideoNumber;
+    const uint8_t number = state.next_video_number;
     const uint8_t new_id =
-        InRange(id, 0x55, 0x56) ? uint8_t(0x55 + number) : uint8_t((id & 0xFE) | number);
-    Assign(state.RebuildIdMap[id], new_id, state.NextVideoNumber);
+        kVc1Ids.Contains(id) ? uint8_t(kVc1Ids.first + number) : uint8_t((id & 0xFE) | number);
+    Assign(state.rebuild_id_map[id], new_id, state.next_video_number);
   }
   return drop;
 }
 
-bool DropAudio(AppState& state, const RebuildSelection& selection, uint8_t id) {
-  const int slot = FindSlot(state.Streams.AudioSlots, selection.audio.size(), id);
+bool DropAudio(AppState& state, const Selection& selection, uint8_t id) {
+  const int slot = FindSlot(state.streams.audio_slots, selection.audio.size(), id);
   const bool drop = slot >= 0 && !selection.audio[slot];
   if (!drop) {
     // One counter for Dolby Digital Plus, DTS and MPEG audio; the number is
     // ORed into the kind's bits (0xC0 for DD+ and MPEG audio 0xC0-0xCF).
     const uint8_t kind_bits = (id & 0xF0) == 0xC0 ? (id & 0xF0) : (id & 0xF8);
-    Assign(state.RebuildIdMap[id], uint8_t(state.NextAudioNumber | kind_bits),
-           state.NextAudioNumber);
+    Assign(state.rebuild_id_map[id], uint8_t(state.next_audio_number | kind_bits),
+           state.next_audio_number);
   }
   return drop;
 }
 
-bool DropSubpicture(AppState& state, const RebuildSelection& selection, uint8_t id) {
-  const int slot = FindSlot(state.Streams.SubpictureSlots, selection.subpicture.size(), id);
+bool DropSubpicture(AppState& state, const Selection& selection, uint8_t id) {
+  const int slot = FindSlot(state.streams.subpicture_slots, selection.subpicture.size(), id);
   const bool drop = slot >= 0 && !selection.subpicture[slot];
   if (!drop) {
-    Assign(state.RebuildIdMap[id], uint8_t((id & 0xE0) | state.NextSubpictureNumber),
-           state.NextSubpictureNumber);
+    Assign(state.rebuild_id_map[id], uint8_t((id & 0xE0) | state.next_subpicture_number),
+           state.next_subpicture_number);
   }
   return drop;
 }
 
 bool IsKeptAudioId(uint8_t id) {
-  return InRange(id, 0x80, 0x87) || InRange(id, 0xA0, 0xBF) || InRange(id, 0xC9, 0xCF);
+  return kAc3Ids.Contains(id) || kKeptLpcmMlpIds.Contains(id) || kKeptEac3Ids.Contains(id);
 }
 
 bool IsKeptSubpictureId(uint8_t id) {
-  return InRange(id, 0x30, 0x3F) || InRange(id, 0x60, 0x7F);
+  return kKeptSubpictureIds.Contains(id) || kExtSubpictureIds.Contains(id);
 }
 
-bool DropKeptAudio(const AppState& state, const RebuildSelection& selection, uint8_t id) {
-  const int slot = FindSlot(state.Streams.AudioSlots, selection.audio.size(), id);
+bool DropKeptAudio(const AppState& state, const Selection& selection, uint8_t id) {
+  const int slot = FindSlot(state.streams.audio_slots, selection.audio.size(), id);
   return slot >= 0 && !selection.audio[slot];
 }
 
-bool DropKeptSubpicture(const AppState& state, const RebuildSelection& selection, uint8_t id) {
-  const int slot = FindSlot(state.Streams.SubpictureSlots, selection.subpicture.size(), id);
+bool DropKeptSubpicture(const AppState& state, const Selection& selection, uint8_t id) {
+  const int slot = FindSlot(state.streams.subpicture_slots, selection.subpicture.size(), id);
   return slot >= 0 && !selection.subpicture[slot];
 }
 
-bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pack) {
-  const uint8_t c = pack[kStreamIdAt];
+bool RebuildPack(AppState& state, const Selection& selection, uint8_t* pack) {
+  const uint8_t c = pack[kFirstStreamIdAt];
 
   // Every system header carries the number of selected streams as its bounds.
-  if (c == kSystemHeader) {
-    pack[kVideoBoundAt] = uint8_t((pack[kVideoBoundAt] & 0xE0) + selection.VideoCount());
-    pack[kAudioBoundAt] = uint8_t((pack[kAudioBoundAt] & 0x03) + 4 * selection.AudioCount());
+  if (c == kSystemHeaderId) {
+    pack[kVideoBoundAt] = uint8_t((pack[kVideoBoundAt] & kVideoBoundKeep) + selection.VideoCount());
+    pack[kAudioBoundAt] = uint8_t((pack[kAudioBoundAt] & kAudioBoundKeep) +
+                                  (selection.AudioCount() << kAudioBoundShift));
   }
 
   // q: the substream id of private stream 1, else the last header byte (the
   // stream id extension of 0xFD). The header is at most 255 bytes, so both
   // lie inside the pack.
-  const std::size_t h = pack[kHeaderLengthAt];
-  const std::size_t q_at = c == kPrivateStream1 ? kHeaderLengthAt + 1 + h : kHeaderLengthAt + h;
+  const std::size_t h = pack[kFirstHeaderLengthAt];
+  const std::size_t q_at =
+      c == kPrivateStream1 ? kFirstHeaderLengthAt + 1 + h : kFirstHeaderLengthAt + h;
   const uint8_t q = pack[q_at];
 
   // A pack without a pack header is left out.
@@ -200,17 +160,17 @@ bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pa
   // The first test that matches decides. The renumbered kinds come first.
   bool drop = false;
   bool renumbered = true;
-  if (c == kPrivateStream1 && InRange(q, 0xC0, 0xC8)) {  // Dolby Digital Plus
+  if (c == kPrivateStream1 && kRenumberedEac3Ids.Contains(q)) {
     drop = DropAudio(state, selection, q);
-  } else if (c == kPrivateStream1 && InRange(q, 0x88, 0x8F)) {  // DTS
+  } else if (c == kPrivateStream1 && kDtsIds.Contains(q)) {
     drop = DropAudio(state, selection, q);
-  } else if (c == kPrivateStream1 && InRange(q, 0x20, 0x2F)) {  // subpicture
+  } else if (c == kPrivateStream1 && kRenumberedSubpictureIds.Contains(q)) {
     drop = DropSubpicture(state, selection, q);
-  } else if (c == kExtendedStreamId && InRange(q, 0x55, 0x56)) {  // VC-1
+  } else if (c == kExtendedStreamId && kVc1Ids.Contains(q)) {
     drop = DropVideo(state, selection, q);
-  } else if (IsMpegVideo(c)) {
+  } else if (kMpegVideoIds.Contains(c)) {
     drop = DropVideo(state, selection, c);
-  } else if (IsMpegAudio(c)) {
+  } else if (kMpegAudioIds.Contains(c)) {
     drop = DropAudio(state, selection, c);
   } else {
     renumbered = false;
@@ -224,20 +184,21 @@ bool RebuildPack(AppState& state, const RebuildSelection& selection, uint8_t* pa
   // The new ids go into every pack of a renumbered stream. Any other stream
   // keeps its own id: a reader finds it under the id it had.
   if (renumbered) {
-    if (c == kPrivateStream1 || c == kExtendedStreamId) pack[q_at] = state.RebuildIdMap[q];
-    if (IsMpegVideo(c) || IsMpegAudio(c)) pack[kStreamIdAt] = state.RebuildIdMap[c];
+    if (c == kPrivateStream1 || c == kExtendedStreamId) pack[q_at] = state.rebuild_id_map[q];
+    if (kMpegVideoIds.Contains(c) || kMpegAudioIds.Contains(c)) {
+      pack[kFirstStreamIdAt] = state.rebuild_id_map[c];
+    }
   }
   return !drop;
 }
 
-void Rebuild(AppState& state, Host& host, const RebuildSelection& selection) {
-  CancelEnabled cancel(host);
-  state.WritingOutput = true;
-  state.CancelRequested = false;
+void RebuildPass(AppState& state, InputFile& source, OutputFile& output, const Selection& selection,
+                 const Reporter& report) {
+  const CancelEnabled cancel(report);
+  state.writing_output = true;
+  state.cancel_requested = false;
   const double start_time = NowSeconds();
 
-  InputFile& source = state.SourceStream;
-  OutputFile& output = state.VideoOutput[0];
   uint8_t* const buffer = state.Buffer();
   const int64_t size = source.Size();
   const std::string name = NamePart(source.Path());
@@ -265,9 +226,9 @@ void Rebuild(AppState& state, Host& host, const RebuildSelection& selection) {
   int64_t reported = source.Position();
   auto progress = [&](int64_t position) {
     if (position / kProgressInterval > reported / kProgressInterval) {
-      host.slog(
+      report.slog(
           "Rebuilding " + name + " " + ProgressText(position, size, NowSeconds() - start_time), 1);
-      host.HandBack();
+      report.HandBack();
     }
     reported = position;
   };
@@ -278,7 +239,7 @@ void Rebuild(AppState& state, Host& host, const RebuildSelection& selection) {
   // Set when a pack without a pack header is the last whole one in the
   // buffer: whether the next pack stands right behind it shows after a read.
   bool look_behind = false;
-  while (!state.CancelRequested) {
+  while (!state.cancel_requested) {
     std::size_t left = filled - offset;
     const bool read_on = source.Position() < size && (left < kPackSize || look_behind);
     look_behind = false;
@@ -353,51 +314,33 @@ void Rebuild(AppState& state, Host& host, const RebuildSelection& selection) {
   if (last_pack != buffer) std::memmove(buffer, last_pack, kPackSize);
 }
 
-void bRebuildClick(AppState& state, Host& host) {
-  host.SetButtonEnabled(Button::Demux, false);
-  host.SetButtonEnabled(Button::Rebuild, false);
-  host.ShowPage(Page::Status);
+RebuildResult Rebuild(AppState& state, const RebuildJob& job, const ReadOptions& options,
+                      const Reporter& report, OutputWatcher* watcher) {
+  state.rebuild_id_map.fill(kUnassigned);
+  state.next_video_number = 0;
+  state.next_audio_number = 0;
+  state.next_subpicture_number = 0;
 
-  state.RebuildIdMap.fill(kUnassigned);
-  state.NextVideoNumber = 0;
-  state.NextAudioNumber = 0;
-  state.NextSubpictureNumber = 0;
+  const SourceSeries& series = job.series;
+  RebuildResult result;
+  result.output = InFolder(job.output_folder, series.base_name + kOutputSuffix);
 
-  const std::string source_path = host.SourcePath();
-  std::string follow_on;
-  state.OutputBaseName = BaseNameWithFollowOn(state, host, follow_on);
-  const std::string output_path = OutputPath(host.OutputFolder(), state.OutputBaseName);
-  const RebuildSelection selection = RebuildSelection::FromHost(host);
+  RunFiles files(watcher);
+  report.log("Opening file " + NamePart(series.files.front()));
+  report.slog("Opening", 0);
+  InputFile& source = files.OpenSource(series.files.front());
+  report.log(FileSizeLine(source.Size()));
+  OutputFile& output = *files.CreateOutputs({result.output}, series, report).front();
 
-  InputFile& source = state.SourceStream;
-  OutputFile& output = state.VideoOutput[0];
-  try {
-    host.log("Opening file " + state.SourceName);
-    host.slog("Opening", 0);
-    source.Open(source_path);
-    host.log(FileSizeLine(source.Size()));
+  report.slog("Rebuilding " + NamePart(series.files.front()), 0);
+  auto pass = [&](InputFile& file) { RebuildPass(state, file, output, job.selection, report); };
+  pass(source);
+  ContinueSeries(files, series, state, options, report, "Rebuilding ", pass);
+  files.Close();  // a delayed write error is reported here
 
-    CreateOutputs({{&output, output_path}}, source_path, follow_on, host);
-
-    host.slog("Rebuilding " + NamePart(source_path), 0);
-    auto pass = [&] { Rebuild(state, host, selection); };
-    pass();
-    ContinueWithFollowOn(state, host, follow_on, "Rebuilding ", pass);
-
-    source.Close();
-    output.Close();  // a delayed write error is reported here
-  } catch (...) {
-    source.Close();
-    try {
-      output.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-
-  LogDone(host);
-  host.SetButtonEnabled(Button::Rebuild, true);
-  host.SetButtonEnabled(Button::Demux, true);
+  LogDone(report);
+  result.cancelled = state.cancel_requested;
+  return result;
 }
 
 }  // namespace vantrel

@@ -39,12 +39,7 @@
 #include <exception>
 #include <vector>
 
-#include "engine/AppState.h"
-#include "operations/Demux.h"
-#include "operations/FileNames.h"
-#include "operations/ReadEvo.h"
-#include "playlist/Xpl.h"
-#include "rebuild/Rebuild.h"
+#include "engine/FileNames.h"
 #include "window/Logo.h"
 #include "window/Settings.h"
 
@@ -292,7 +287,10 @@ QString StartFolder(const std::string& folder) {
 }  // namespace
 
 TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
-    : QMainWindow(parent), settingsPath(SettingsFilePath()), state_(state) {
+    : QMainWindow(parent),
+      settingsPath(SettingsFilePath()),
+      state_(state),
+      controls_(state, *this, vantrel::Reporter(*this)) {
   setObjectName(QStringLiteral("fMain"));
   setWindowTitle(QStringLiteral("Vantrel %1 (after a classic DVD demultiplexer)")
                      .arg(QStringLiteral(VANTREL_VERSION)));
@@ -410,10 +408,17 @@ void TfMain::BuildTop(QWidget* client) {
 
   connect(bbEVO_, &QToolButton::clicked, this, &TfMain::bbEVOClick);
   connect(bbXPL_, &QToolButton::clicked, this, &TfMain::bbXPLClick);
-  connect(bCheck_, &QPushButton::clicked, this, [this] { RunOperation(vantrel::bCheckClick); });
-  connect(bReadXPL_, &QPushButton::clicked, this, [this] { RunOperation(vantrel::bReadXPLClick); });
-  connect(bDemux_, &QPushButton::clicked, this, [this] { RunOperation(vantrel::bDemuxClick); });
-  connect(bRebuild_, &QPushButton::clicked, this, [this] { RunOperation(vantrel::bRebuildClick); });
+  connect(bCheck_, &QPushButton::clicked, this,
+          [this] { RunOperation([this] { controls_.bCheckClick(read_options_); }); });
+  connect(bReadXPL_, &QPushButton::clicked, this,
+          [this] { RunOperation([this] { controls_.bReadXPLClick(); }); });
+  connect(bDemux_, &QPushButton::clicked, this, [this] {
+    RunOperation(
+        [this] { controls_.bDemuxClick(read_options_, ExtensionsShown(), OutputFolder()); });
+  });
+  connect(bRebuild_, &QPushButton::clicked, this, [this] {
+    RunOperation([this] { controls_.bRebuildClick(read_options_, OutputFolder()); });
+  });
   connect(bCancel_, &QPushButton::clicked, this, &TfMain::bCancelClick);
 }
 
@@ -444,6 +449,7 @@ void TfMain::BuildPages() {
 
   // The three pages of stream boxes.
   struct BoxPage {
+    vantrel::Kind kind;
     const char* name;
     const char* caption;
     const char* tooltip;
@@ -453,12 +459,12 @@ void TfMain::BuildPages() {
     int count;
   };
   const BoxPage box_pages[] = {
-      {"tsVideo", "Video", "Check the desired video stream", "cbVideo", "Video stream",
+      {Kind::Video, "tsVideo", "Video", "Check the desired video stream", "cbVideo", "Video stream",
        cbVideo_.data(), 8},
-      {"tsAudio", "Audio", "Check the desired audio streams", "cbAudio", "Audio stream",
-       cbAudio_.data(), 16},
-      {"tsSubpicture", "Subpicture", "Check the desired subpicture streams", "cbSub", "Subpicture",
-       cbSub_.data(), 16},
+      {Kind::Audio, "tsAudio", "Audio", "Check the desired audio streams", "cbAudio",
+       "Audio stream", cbAudio_.data(), 16},
+      {Kind::Subpicture, "tsSubpicture", "Subpicture", "Check the desired subpicture streams",
+       "cbSub", "Subpicture", cbSub_.data(), 16},
   };
   for (const BoxPage& p : box_pages) {
     QWidget* widget = page(p.name, p.caption, p.tooltip);
@@ -470,7 +476,9 @@ void TfMain::BuildPages() {
       box->setObjectName(name);
       box->setGeometry(QRect(QPoint(kBoxColumns[slot / 8], kBoxRows[slot % 8]), kBoxSize));
       box->setEnabled(false);
-      connect(box, &QCheckBox::toggled, this, [this] { vantrel::cbVideoClick(*this); });
+      connect(box, &QCheckBox::toggled, this, [this, kind = p.kind, slot](bool ticked) {
+        if (!showing_slot_) controls_.Tick(kind, slot, ticked);
+      });
       p.boxes[slot] = box;
     }
   }
@@ -489,8 +497,8 @@ void TfMain::BuildPages() {
   tvXPL_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tvXPL_->setToolTip(QStringLiteral("Infos from your XPL file"));
   tvXPL_->setMinimumWidth(50);
-  for (const char* node : {"Video", "Audio", "Subpicture", "Chapter"}) {
-    tvXPL_->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(node)}));
+  for (const auto& node : vantrel::StartTree().nodes) {
+    tvXPL_->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromStdString(node.text)}));
   }
   mXPL_ = Named(new QPlainTextEdit(splXPL_), "mXPL");
   mXPL_->setFont(PlaylistFont());
@@ -548,6 +556,17 @@ void TfMain::BuildPages() {
   cbCountFr_ = option("cbCountFr", "Count frames", 130,
                       "Works only if the process hasn't cancelled by Fast EVO checking");
   cbDetails_ = option("cbDetails", "Detailed info", 153, "Detailed information about streams");
+  // The read options follow the boxes at once: a pass reads them while it runs.
+  const std::pair<QCheckBox*, bool vantrel::ReadOptions::*> read_options[] = {
+      {cbContinue_, &vantrel::ReadOptions::continue_series},
+      {cbFastCheck_, &vantrel::ReadOptions::fast_check},
+      {cbCountFr_, &vantrel::ReadOptions::count_frames},
+      {cbDetails_, &vantrel::ReadOptions::details}};
+  for (const auto& [box, option] : read_options) {
+    read_options_.*option = box->isChecked();
+    connect(box, &QCheckBox::toggled, this,
+            [this, option = option](bool checked) { read_options_.*option = checked; });
+  }
 
   PageControl_->setCurrentIndex(0);
 }
@@ -622,8 +641,8 @@ void TfMain::FormActivate() {
   // First start: the minimum outer size at the screen's top left corner.
   ApplyOuter(QRect(0, 0, kMinimumOuterWidth, kMinimumOuterHeight));
   try {
-    if (!settingsPath.isEmpty()) RegRead(*this, state_, settingsPath);
-    vantrel::Resetcbs(*this);
+    if (!settingsPath.isEmpty()) RegRead(*this, settingsPath);
+    controls_.Resetcbs();
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
@@ -635,7 +654,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // The operation stops at its next hand-back and closes its files; the
     // window closes after it.
-    state_.CancelRequested = true;
+    state_.cancel_requested = true;
     close_pending_ = true;
     event->ignore();
     return;
@@ -643,7 +662,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
   if (!saved_ && activated_ && !settingsPath.isEmpty()) {
     saved_ = true;
     try {
-      RegWrite(*this, state_, settingsPath);
+      RegWrite(*this, settingsPath);
     } catch (const std::exception& error) {
       ShowError(error.what());
     }
@@ -723,11 +742,9 @@ void TfMain::DropPath(const QString& path) {
   if (busy_) return;
   const std::string extension = vantrel::UpperAscii(vantrel::Extension(FromPath(path)));
   if (extension == ".EVO" || extension == ".VOB") {
-    eEVOfile_->setText(path);
-    vantrel::EVOadj(state_, *this);
+    controls_.EVOadj(FromPath(path));
   } else if (extension == ".XPL") {
-    eXPLfile_->setText(path);
-    vantrel::XPLadj(state_, *this);
+    controls_.XPLadj(FromPath(path));
   } else {
     ShowError("Cannot open file \"" + FromPath(path) +
               "\". Not an EVO or VOB source or an XPL playlist");
@@ -746,31 +763,29 @@ void TfMain::OpenAtStart(const QString& path) {
 // A cancelled dialog changes nothing.
 void TfMain::bbEVOClick() {
   if (busy_) return;
-  odEVOfile_->setDirectory(StartFolder(state_.SourceDir));
+  odEVOfile_->setDirectory(StartFolder(controls_.Names().source_dir));
   if (!evo_dialog_file_.isEmpty()) odEVOfile_->selectFile(QFileInfo(evo_dialog_file_).fileName());
   if (!runDialog(*odEVOfile_)) return;
   evo_dialog_file_ = odEVOfile_->selectedFiles().value(0);
-  eEVOfile_->setText(evo_dialog_file_);
-  vantrel::EVOadj(state_, *this);
+  controls_.EVOadj(FromPath(evo_dialog_file_));
   if (bCheck_->isEnabled()) bCheck_->setFocus();
-  vantrel::Resetcbs(*this);
+  controls_.Resetcbs();
 }
 
 void TfMain::bbXPLClick() {
   if (busy_) return;
-  odXPL_->setDirectory(StartFolder(state_.PlaylistDir));
+  odXPL_->setDirectory(StartFolder(controls_.Names().playlist_dir));
   if (!xpl_dialog_file_.isEmpty()) odXPL_->selectFile(QFileInfo(xpl_dialog_file_).fileName());
   if (!runDialog(*odXPL_)) return;
   xpl_dialog_file_ = odXPL_->selectedFiles().value(0);
-  eXPLfile_->setText(xpl_dialog_file_);
-  vantrel::XPLadj(state_, *this);
+  controls_.XPLadj(FromPath(xpl_dialog_file_));
 }
 
 void TfMain::bCancelClick() {
-  if (state_.WritingOutput) {
-    if (confirmStop()) state_.CancelRequested = true;
+  if (state_.writing_output) {
+    if (confirmStop()) state_.cancel_requested = true;
   } else {
-    state_.CancelRequested = true;
+    state_.cancel_requested = true;
   }
 }
 
@@ -779,25 +794,34 @@ void TfMain::bClearClick() {
   log_line_count_ = 0;
 }
 
-void TfMain::RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&)) {
+void TfMain::RunOperation(const std::function<void()>& operation) {
   if (busy_) return;
   busy_ = true;
   ShowBusy();
   std::string error;
   bool failed = false;
   try {
-    operation(state_, *this);
+    operation();  // the operation has closed its files when it returns or throws
   } catch (const std::exception& e) {
     failed = true;
     error = e.what();
   }
   busy_ = false;
   ShowBusy();
-  if (failed) {
-    state_.CloseAll();
-    ShowError(error);
-  }
+  if (failed) ShowError(error);
   if (close_pending_) close();
+}
+
+vantrel::Extensions TfMain::ExtensionsShown() const {
+  vantrel::Extensions extensions;
+  extensions.video = eVideoExt_->text().toStdString();
+  extensions.audio = eAudioExt_->text().toStdString();
+  extensions.subpicture = eSubExt_->text().toStdString();
+  return extensions;
+}
+
+std::string TfMain::OutputFolder() const {
+  return FromPath(eWorkdir_->text());
 }
 
 void TfMain::SetControlEnabled(QWidget* control, bool enabled) {
@@ -922,40 +946,7 @@ QStringList TfMain::LogLines() const {
   return mMessage_->toPlainText().split(QLatin1Char('\n'));
 }
 
-// --- Host: inputs ---
-
-std::string TfMain::SourcePath() {
-  return FromPath(eEVOfile_->text());
-}
-std::string TfMain::PlaylistPath() {
-  return FromPath(eXPLfile_->text());
-}
-bool TfMain::ContinueOption() {
-  return cbContinue_->isChecked();
-}
-bool TfMain::FastCheck() {
-  return cbFastCheck_->isChecked();
-}
-bool TfMain::CountFrames() {
-  return cbCountFr_->isChecked();
-}
-bool TfMain::Details() {
-  return cbDetails_->isChecked();
-}
-std::string TfMain::OutputFolder() {
-  return FromPath(eWorkdir_->text());
-}
-std::string TfMain::VideoExt() {
-  return eVideoExt_->text().toStdString();
-}
-std::string TfMain::AudioExt() {
-  return eAudioExt_->text().toStdString();
-}
-std::string TfMain::SubExt() {
-  return eSubExt_->text().toStdString();
-}
-
-// --- Host: the stream selection ---
+// --- the controls ---
 
 QCheckBox* TfMain::Box(Kind kind, int slot) const {
   switch (kind) {
@@ -969,33 +960,17 @@ QCheckBox* TfMain::Box(Kind kind, int slot) const {
   return cbSub_.at(slot);
 }
 
-bool TfMain::IsTicked(Kind kind, int slot) {
-  return Box(kind, slot)->isChecked();
-}
-bool TfMain::IsSlotEnabled(Kind kind, int slot) {
-  return ControlEnabled(Box(kind, slot));
-}
-std::string TfMain::Label(Kind kind, int slot) {
-  return Box(kind, slot)->text().toStdString();
-}
-
-void TfMain::SetSlotEnabled(Kind kind, int slot, bool enabled) {
-  SetControlEnabled(Box(kind, slot), enabled);
+void TfMain::ShowSlot(Kind kind, int slot, const vantrel::SlotChoice& choice) {
+  QCheckBox* box = Box(kind, slot);
+  SetControlEnabled(box, choice.enabled);
+  box->setText(QString::fromStdString(choice.label));
+  if (choice.tooltip) box->setToolTip(QString::fromStdString(*choice.tooltip));
+  showing_slot_ = true;
+  box->setChecked(choice.ticked);
+  showing_slot_ = false;
 }
 
-void TfMain::SetTicked(Kind kind, int slot, bool ticked) {
-  Box(kind, slot)->setChecked(ticked);
-}
-
-void TfMain::SetLabel(Kind kind, int slot, const std::string& label) {
-  Box(kind, slot)->setText(QString::fromStdString(label));
-}
-
-void TfMain::SetTooltip(Kind kind, int slot, const std::string& tooltip) {
-  Box(kind, slot)->setToolTip(QString::fromStdString(tooltip));
-}
-
-// --- Host: outputs ---
+// --- the roles the operations report through ---
 
 void TfMain::log(const std::string& text) {
   // A new last line, also when the log is empty and the text is empty.
@@ -1031,6 +1006,12 @@ void TfMain::Repaint() {
   repaint();
 }
 
+void TfMain::SetCancelEnabled(bool enabled) {
+  SetControlEnabled(bCancel_, enabled);
+}
+
+// --- ControlsView ---
+
 QPushButton* TfMain::ButtonOf(Button button) const {
   switch (button) {
     case Button::ReadEvo:
@@ -1040,50 +1021,44 @@ QPushButton* TfMain::ButtonOf(Button button) const {
     case Button::Demux:
       return bDemux_;
     case Button::Rebuild:
-      return bRebuild_;
-    case Button::Cancel:
       break;
   }
-  return bCancel_;
+  return bRebuild_;
 }
 
-void TfMain::SetButtonEnabled(Button button, bool enabled) {
+void TfMain::ShowButton(Button button, bool enabled) {
   SetControlEnabled(ButtonOf(button), enabled);
-}
-
-bool TfMain::IsButtonEnabled(Button button) {
-  return ControlEnabled(ButtonOf(button));
 }
 
 void TfMain::ShowPage(Page page) {
   PageControl_->setCurrentIndex(static_cast<int>(page));
 }
 
-void TfMain::SetSourcePath(const std::string& path) {
+void TfMain::ShowSourcePath(const std::string& path) {
   eEVOfile_->setText(ToPath(path));
 }
 
-void TfMain::SetPlaylistPath(const std::string& path) {
+void TfMain::ShowPlaylistPath(const std::string& path) {
   eXPLfile_->setText(ToPath(path));
 }
 
-void TfMain::SetSourceDialogFolder(const std::string& folder) {
+void TfMain::ShowSourceDialogFolder(const std::string& folder) {
   odEVOfile_->setDirectory(ToPath(folder));
 }
 
-void TfMain::SetPlaylistDialog(const std::string& folder, const std::string& file_name) {
+void TfMain::ShowPlaylistDialog(const std::string& folder, const std::string& file_name) {
   odXPL_->setDirectory(ToPath(folder));
   xpl_dialog_file_ = ToPath(file_name);
 }
 
-void TfMain::SetXplLines(const std::vector<std::string>& lines) {
+void TfMain::ShowXplLines(const std::vector<std::string>& lines) {
   QStringList text;
   text.reserve(static_cast<qsizetype>(lines.size()));
   for (const std::string& line : lines) text << QString::fromStdString(line);
   mXPL_->setPlainText(text.join(QLatin1Char('\n')));
 }
 
-void TfMain::SetXplTree(const vantrel::XplTree& tree) {
+void TfMain::ShowXplTree(const vantrel::XplTree& tree) {
   tvXPL_->clear();
   for (const auto& node : tree.nodes) {
     auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(node.text)});

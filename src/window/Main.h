@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "operations/Api.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -21,15 +21,17 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 
-namespace vantrel {
-struct AppState;
-}
-
 // The one window. Every operation runs inside the click handler of its
-// button, on this thread; the window is the operations' Host, so their
-// messages go to the message log and the status bar, and their inputs are
-// read from the controls.
-class TfMain : public QMainWindow, public vantrel::Host {
+// button, on this thread. The window keeps its controls in a Controls model:
+// it pushes clicks, ticks and paths into it and shows what the model tells
+// it (ControlsView). It also plays the roles the operations report through,
+// so their messages go to the message log and the status bar.
+class TfMain : public QMainWindow,
+               public vantrel::Log,
+               public vantrel::Status,
+               public vantrel::EventLoop,
+               public vantrel::CancelControl,
+               public vantrel::ControlsView {
   Q_OBJECT
 
  public:
@@ -72,41 +74,34 @@ class TfMain : public QMainWindow, public vantrel::Host {
   int TreeWidth() const { return tree_width_; }
   void SetTreeWidth(int width);
 
-  // --- Host: inputs ---
-  std::string SourcePath() override;
-  std::string PlaylistPath() override;
-  bool ContinueOption() override;
-  bool FastCheck() override;
-  bool CountFrames() override;
-  bool Details() override;
-  std::string OutputFolder() override;
-  std::string VideoExt() override;
-  std::string AudioExt() override;
-  std::string SubExt() override;
+  // The inputs of the Options page: the read options as an operation reads
+  // them while it runs, and what it takes when it starts.
+  const vantrel::ReadOptions& ReadOptionsShown() const { return read_options_; }
+  vantrel::Extensions ExtensionsShown() const;
+  std::string OutputFolder() const;
 
-  // --- Host: the stream selection ---
-  bool IsTicked(vantrel::Kind kind, int slot) override;
-  bool IsSlotEnabled(vantrel::Kind kind, int slot) override;
-  std::string Label(vantrel::Kind kind, int slot) override;
-  void SetSlotEnabled(vantrel::Kind kind, int slot, bool enabled) override;
-  void SetTicked(vantrel::Kind kind, int slot, bool ticked) override;
-  void SetLabel(vantrel::Kind kind, int slot, const std::string& label) override;
-  void SetTooltip(vantrel::Kind kind, int slot, const std::string& tooltip) override;
+  // The model of the controls, and the paths it holds.
+  vantrel::Controls& Model() { return controls_; }
+  const std::string& SourcePath() const { return controls_.SourcePath(); }
+  const std::string& PlaylistPath() const { return controls_.PlaylistPath(); }
 
-  // --- Host: outputs ---
+  // --- the roles the operations report through ---
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
   void HandBack() override;
   void Repaint() override;
-  void SetButtonEnabled(vantrel::Button button, bool enabled) override;
-  bool IsButtonEnabled(vantrel::Button button) override;
+  void SetCancelEnabled(bool enabled) override;
+
+  // --- ControlsView ---
+  void ShowSlot(vantrel::Kind kind, int slot, const vantrel::SlotChoice& choice) override;
+  void ShowButton(vantrel::Button button, bool enabled) override;
   void ShowPage(vantrel::Page page) override;
-  void SetSourcePath(const std::string& path) override;
-  void SetPlaylistPath(const std::string& path) override;
-  void SetSourceDialogFolder(const std::string& folder) override;
-  void SetPlaylistDialog(const std::string& folder, const std::string& file_name) override;
-  void SetXplLines(const std::vector<std::string>& lines) override;
-  void SetXplTree(const vantrel::XplTree& tree) override;
+  void ShowSourcePath(const std::string& path) override;
+  void ShowPlaylistPath(const std::string& path) override;
+  void ShowSourceDialogFolder(const std::string& folder) override;
+  void ShowPlaylistDialog(const std::string& folder, const std::string& file_name) override;
+  void ShowXplLines(const std::vector<std::string>& lines) override;
+  void ShowXplTree(const vantrel::XplTree& tree) override;
 
  signals:
   // Emitted once, at the end of the first activation.
@@ -142,7 +137,7 @@ class TfMain : public QMainWindow, public vantrel::Host {
 
   // Runs one operation unless another one is running; an error that leaves
   // it is shown in the error box.
-  void RunOperation(void (*operation)(vantrel::AppState&, vantrel::Host&));
+  void RunOperation(const std::function<void()>& operation);
   void ShowError(const std::string& message);
   void SetControlEnabled(QWidget* control, bool enabled);
   bool ControlEnabled(const QWidget* control) const;
@@ -158,6 +153,13 @@ class TfMain : public QMainWindow, public vantrel::Host {
   QPushButton* ButtonOf(vantrel::Button button) const;
 
   vantrel::AppState& state_;
+  // The read options as the Options page shows them, kept up to date as the
+  // boxes change: an operation reads them while it runs.
+  vantrel::ReadOptions read_options_;
+  vantrel::Controls controls_;
+  // Set while the window shows a slot the model changed, so that the box's
+  // own toggle is not taken for a user's tick.
+  bool showing_slot_ = false;
   bool busy_ = false;
   bool activated_ = false;
   bool shown_ = false;

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/AppState.h"
 #include "engine/Error.h"
 #include "window/Main.h"
 #include "window/SettingsNames.h"
@@ -138,7 +137,7 @@ QString SettingsFilePath() {
          QLatin1String(s::kApplication) + QStringLiteral(".ini");
 }
 
-void RegRead(TfMain& window, vantrel::AppState& state, const QString& path) {
+void RegRead(TfMain& window, const QString& path) {
   if (!QFileInfo::exists(path)) return;  // first start: the defaults stay
   const QSettings settings(path, QSettings::IniFormat);
 
@@ -168,14 +167,18 @@ void RegRead(TfMain& window, vantrel::AppState& state, const QString& path) {
   for (const TextValue& value : kFieldValues) {
     if (auto text = ReadText(settings, value.name)) Field(window, value.field)->setText(*text);
   }
-  if (auto text = ReadText(settings, s::kEVOdir)) state.SourceDir = FromPath(*text);
-  if (auto text = ReadText(settings, s::kXPLdir)) state.PlaylistDir = FromPath(*text);
+  if (auto text = ReadText(settings, s::kEVOdir)) {
+    window.Model().Names().source_dir = FromPath(*text);
+  }
+  if (auto text = ReadText(settings, s::kXPLdir)) {
+    window.Model().Names().playlist_dir = FromPath(*text);
+  }
   for (const TickValue& value : kTickValues) {
     if (auto v = ReadInteger(settings, value.name)) Option(window, value.box)->setChecked(*v != 0);
   }
 }
 
-void RegWrite(TfMain& window, const vantrel::AppState& state, const QString& path) {
+void RegWrite(TfMain& window, const QString& path) {
   QSettings settings(path, QSettings::IniFormat);
   auto put = [&settings](const char* name, const QVariant& value) {
     settings.setValue(QLatin1String(name), value);
@@ -192,8 +195,8 @@ void RegWrite(TfMain& window, const vantrel::AppState& state, const QString& pat
   }
   put(s::kTreeWidth, window.TreeWidth());
   for (const TextValue& value : kFieldValues) put(value.name, Field(window, value.field)->text());
-  put(s::kEVOdir, ToPath(state.SourceDir));
-  put(s::kXPLdir, ToPath(state.PlaylistDir));
+  put(s::kEVOdir, ToPath(window.Model().Names().source_dir));
+  put(s::kXPLdir, ToPath(window.Model().Names().playlist_dir));
   for (const TickValue& value : kTickValues) {
     put(value.name, Option(window, value.box)->isChecked() ? 1 : 0);
   }

@@ -19,8 +19,9 @@
 
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
+#include "engine/File.h"
 #include "engine/Scanner.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -187,13 +188,13 @@ class RealStreams : public testing::Test {
     const std::string evo_path = dir_->Write("HVDVD_TS/FEATURE_1.EVO", evo.Data());
 
     AppState state;
-    RecordingHost host;
-    state.SourceStream.Open(evo_path);
-    demux(state, host, ScanMode::Scan);
-    state.SourceStream.Close();
+    RecordingHost host{state};
+    InputFile source;
+    source.Open(evo_path);
+    demux(state, source, ScanMode::Scan, host.options, host.Report());
     log_ = new Lines(host.lines);
-    audio_facts_ = new std::array<std::optional<AudioSlotFacts>, 16>(state.AudioFacts);
-    video_facts_ = new std::array<std::optional<VideoSlotFacts>, 2>(state.VideoFacts);
+    audio_facts_ = new std::array<std::optional<AudioSlotFacts>, 16>(state.audio_facts);
+    video_facts_ = new std::array<std::optional<VideoSlotFacts>, 2>(state.video_facts);
   }
 
   static void TearDownTestSuite() {
@@ -309,13 +310,13 @@ TEST_F(RealStreams, H264HighProfileWithDelimiters) {
 template <typename Facts, typename SlotFacts>
 const Facts& Kept(const std::optional<SlotFacts>& slot) {
   static const Facts none{};
-  if (!slot || !slot->Report || !std::holds_alternative<Facts>(*slot->Report)) {
+  if (!slot || !slot->report || !std::holds_alternative<Facts>(*slot->report)) {
     ADD_FAILURE() << "no report of the expected kind";
     return none;
   }
-  EXPECT_EQ(slot->FirstPts, 90000u);  // every stream's first packet is stamped 90000
-  EXPECT_EQ(slot->FirstPts33, 90000u);
-  return std::get<Facts>(*slot->Report);
+  EXPECT_EQ(slot->first_pts, 90000u);  // every stream's first packet is stamped 90000
+  EXPECT_EQ(slot->first_pts33, 90000u);
+  return std::get<Facts>(*slot->report);
 }
 
 std::string Text(const FieldList& fields, const std::string& name) {

@@ -11,7 +11,7 @@
 #include "analysers/Chunk.h"
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
-#include "support/BitWriter.h"
+#include "evobuild/BitWriter.h"
 
 namespace vantrel {
 

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/TempDir.h"
 
 extern char** environ;

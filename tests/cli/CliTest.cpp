@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/TempDir.h"
 
 namespace vantrel::fixture {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Format.h"
+#include "engine/Progress.h"
 #include "engine/Scanner.h"
 
 namespace vantrel {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/AppState.h"
+#include "engine/File.h"
 #include "engine/FileFaults.h"
 #include "engine/Scanner.h"
-#include "support/EvoBuilder.h"
+#include "engine/StreamOutput.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -56,24 +58,29 @@ class ScannerReadSize : public ::testing::Test {
   Result Pass(const Bytes& bytes, ScanMode mode, std::size_t read_size) {
     const std::string path = dir.Write("FEATURE_1.EVO", bytes);
     AppState state;
-    RecordingHost host;
-    state.SmallestFirstPts = 0;
+    RecordingHost host(state);
+    state.smallest_first_pts = 0;
     const std::vector<std::string> outputs = {dir.File("video0"), dir.File("audio2"),
                                               dir.File("sub1")};
+    OutputFile files[3];
+    SlotOutputs slots;
     if (mode == ScanMode::Demux) {
-      state.VideoOutput[0].Create(outputs[0]);
-      state.AudioOutput[2].Create(outputs[1]);
-      state.SubpictureOutput[1].Create(outputs[2]);
+      for (int k = 0; k < 3; ++k) files[k].Create(outputs[k]);
+      slots.video[0] = &files[0];
+      slots.audio[2] = &files[1];
+      slots.subpicture[1] = &files[2];
     }
     faults::Plan plan;
     plan.short_read_max = read_size;
-    state.SourceStream.Open(path);
+    InputFile source;
+    source.Open(path);
     faults::Install(&plan);
-    demux(state, host, mode);
+    demux(state, source, mode, host.options, host.Report(), &slots);
     faults::Install(nullptr);
-    state.CloseAll();
+    source.Close();
+    for (OutputFile& f : files) f.Close();
 
-    Result r{state.Streams, {}};
+    Result r{state.streams, {}};
     if (mode == ScanMode::Demux) {
       for (const std::string& p : outputs) {
         std::ifstream in(p, std::ios::binary);
@@ -91,17 +98,17 @@ TEST_F(ScannerReadSize, AStartCodeInsideTheDeclaredPayloadIsSeenWhateverTheReadS
   for (uint8_t first : {0x00, 0x47}) {
     const Bytes bytes = OverlappingStartCode(first);
     const Result whole = Pass(bytes, ScanMode::Scan, 0);
-    EXPECT_EQ(whole.streams.VideoSlots[0], 0xE0);
-    EXPECT_EQ(whole.streams.VideoSlots[1], kNoStream) << "the padding packet was scanned";
-    EXPECT_EQ(whole.streams.AudioSlots[2], 0xC2);
-    EXPECT_EQ(whole.streams.SubpictureSlots[1], 0x21);
+    EXPECT_EQ(whole.streams.video_slots[0], 0xE0);
+    EXPECT_EQ(whole.streams.video_slots[1], kNoStream) << "the padding packet was scanned";
+    EXPECT_EQ(whole.streams.audio_slots[2], 0xC2);
+    EXPECT_EQ(whole.streams.subpicture_slots[1], 0x21);
     for (std::size_t size = 1; size <= 80; ++size) {
       SCOPED_TRACE("first payload byte " + std::to_string(first) + ", reads of " +
                    std::to_string(size));
       const Result pieces = Pass(bytes, ScanMode::Scan, size);
-      EXPECT_EQ(pieces.streams.VideoSlots, whole.streams.VideoSlots);
-      EXPECT_EQ(pieces.streams.AudioSlots, whole.streams.AudioSlots);
-      EXPECT_EQ(pieces.streams.SubpictureSlots, whole.streams.SubpictureSlots);
+      EXPECT_EQ(pieces.streams.video_slots, whole.streams.video_slots);
+      EXPECT_EQ(pieces.streams.audio_slots, whole.streams.audio_slots);
+      EXPECT_EQ(pieces.streams.subpicture_slots, whole.streams.subpicture_slots);
     }
   }
 }

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/AppState.h"
+#include "engine/File.h"
 #include "engine/FileFaults.h"
 #include "engine/Scanner.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -20,35 +21,24 @@ namespace {
 using fixture::Bytes;
 using fixture::EvoBuilder;
 
-// A host whose hand-back can run a test's action, as a click during the
-// pass's hand-back to the event loop would.
-class ScanHost : public RecordingHost {
- public:
-  int handbacks = 0;
-  int repaints = 0;
-  std::function<void()> on_handback;
-  void HandBack() override {
-    ++handbacks;
-    if (on_handback) on_handback();
-  }
-  void Repaint() override { ++repaints; }
-};
-
 class ScannerTest : public ::testing::Test {
  protected:
   // Writes the bytes as a source file, opens it and runs one pass.
   void Scan(const Bytes& bytes, ScanMode mode = ScanMode::Scan) {
     path_ = dir_.Write("HVDVD_TS/FEATURE_1.EVO", bytes);
-    state.SourceStream.Open(path_);
-    demux(state, host, mode);
-    state.SourceStream.Close();
+    source.Open(path_);
+    demux(state, source, mode, host.options, host.Report());
+    source.Close();
   }
   Bytes Payload(std::size_t size, uint8_t value = 0x5A) { return Bytes(size, value); }
 
   fixture::TempDir dir_;
   std::string path_;
   AppState state;
-  ScanHost host;
+  // The host's hand-back can run a test's action, as a click during the
+  // pass's hand-back to the event loop would.
+  RecordingHost host{state};
+  InputFile source;
 };
 
 // Video packets whose headers carry a PTS alone: each stream's first PTS is
@@ -65,7 +55,7 @@ TEST_F(ScannerTest, PtsOnlyVideoHeadersGiveTheirOwnFirstPts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.SmallestFirstPts = 0xFFFFFFFF;
+    state.smallest_first_pts = 0xFFFFFFFF;
     host.lines.clear();
     EvoBuilder evo;
     evo.Pack(fixture::AudioSubstream(0x80), Payload(100), 0x9000)
@@ -75,14 +65,14 @@ TEST_F(ScannerTest, PtsOnlyVideoHeadersGiveTheirOwnFirstPts) {
     ASSERT_GE(host.lines.size(), 4u);
     EXPECT_EQ(host.lines[2], c.announcement);
     EXPECT_EQ(host.lines[3], "   First PTS = 0000A000");
-    EXPECT_EQ(state.SmallestFirstPts, 0x9000u);
-    ASSERT_TRUE(state.VideoFacts[0].has_value());
-    EXPECT_EQ(state.VideoFacts[0]->FirstPts, 0xA000u);
+    EXPECT_EQ(state.smallest_first_pts, 0x9000u);
+    ASSERT_TRUE(state.video_facts[0].has_value());
+    EXPECT_EQ(state.video_facts[0]->first_pts, 0xA000u);
   }
 }
 
 TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
-  state.SmallestFirstPts = 0xFFFFFFFF;
+  state.smallest_first_pts = 0xFFFFFFFF;
   EvoBuilder evo;
   evo.Pack(fixture::Vc1Video(0), Payload(100), {0x40000000, 0x3FFFF000})
       .Pack(fixture::Vc1Video(0), Payload(100), {0x40001000, 0x40000000})
@@ -116,40 +106,41 @@ TEST_F(ScannerTest, AnnouncesEachStreamOnceWithItsSlotAndFirstPts) {
       "   First PTS = 00008000",
   };
   EXPECT_EQ(host.lines, expected);
-  EXPECT_EQ(state.Streams.VideoSlots[0], 0x55);
-  EXPECT_EQ(state.Streams.VideoSlots[1], 0xE1);
-  EXPECT_EQ(state.Streams.AudioSlots[1], 0x81);
-  EXPECT_EQ(state.Streams.AudioSlots[9], 0xC9);
-  EXPECT_EQ(state.Streams.SubpictureSlots[21], 0x35);
-  EXPECT_EQ(state.Streams.AudioSlots[0], kNoStream);
+  EXPECT_EQ(state.streams.video_slots[0], 0x55);
+  EXPECT_EQ(state.streams.video_slots[1], 0xE1);
+  EXPECT_EQ(state.streams.audio_slots[1], 0x81);
+  EXPECT_EQ(state.streams.audio_slots[9], 0xC9);
+  EXPECT_EQ(state.streams.subpicture_slots[21], 0x35);
+  EXPECT_EQ(state.streams.audio_slots[0], kNoStream);
   // Subpicture time stamps do not count; the smallest audio/video one does.
-  EXPECT_EQ(state.SmallestFirstPts, 0x1000u);
+  EXPECT_EQ(state.smallest_first_pts, 0x1000u);
 }
 
 // The smallest first PTS is still kept: it is the time base of the .sup files.
 TEST_F(ScannerTest, WithoutDetailsOnlyTheAnnouncements) {
-  host.details = false;
-  state.SmallestFirstPts = 0xFFFFFFFF;
+  host.options.details = false;
+  state.smallest_first_pts = 0xFFFFFFFF;
   EvoBuilder evo;
   evo.Pack(fixture::AudioSubstream(0xC0), Payload(10), 0x1000)
       .Pack(fixture::SubpictureSubstream(0x20), Payload(10), 0x2000);
   Scan(evo.Data());
   EXPECT_EQ(host.lines, (std::vector<std::string>{"Dolby Digital Plus audio stream 0 found!",
                                                   "Subpicture stream 0 found!"}));
-  EXPECT_EQ(state.SmallestFirstPts, 0x1000u);
+  EXPECT_EQ(state.smallest_first_pts, 0x1000u);
 }
 
 TEST_F(ScannerTest, PtsWithOrWithoutDtsGivesTheSameFirstPts) {
   for (bool with_dts : {false, true}) {
-    ScanHost h;
     AppState s;
+    RecordingHost h(s);
     EvoBuilder evo;
     fixture::Timing timing =
         with_dts ? fixture::Timing(1ull << 30, (1ull << 30) - 3003) : fixture::Timing(1ull << 30);
     evo.Pack(fixture::Vc1Video(0), Payload(20), timing);
     const std::string path = dir_.Write(with_dts ? "a.evo" : "b.evo", evo.Data());
-    s.SourceStream.Open(path);
-    demux(s, h, ScanMode::Scan);
+    InputFile file;
+    file.Open(path);
+    demux(s, file, ScanMode::Scan, h.options, h.Report());
     EXPECT_EQ(h.lines,
               (std::vector<std::string>{"VC-1 video stream 0 found!", "   First PTS = 40000000"}))
         << with_dts;
@@ -202,13 +193,12 @@ TEST_F(ScannerTest, CancelAtAHandBackStopsAfterTheBlockInHand) {
       .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 3}, 0x300);  // never read
   host.on_handback = [&] {
     EXPECT_TRUE(host.cancel_enabled);
-    EXPECT_FALSE(state.WritingOutput);
-    state.CancelRequested = true;
+    EXPECT_FALSE(state.writing_output);
+    state.cancel_requested = true;
   };
   Scan(evo.Data());
-  EXPECT_EQ(state.SourceStream.IsOpen(), false);
-  EXPECT_TRUE(state.CancelRequested);  // still set after the pass
-  EXPECT_EQ(state.FrameCount[0], 0);   // a stopped pass reports no frames
+  EXPECT_TRUE(state.cancel_requested);  // still set after the pass
+  EXPECT_EQ(state.frame_count[0], 0);   // a stopped pass reports no frames
   EXPECT_EQ(host.handbacks, 1);
 }
 
@@ -221,13 +211,13 @@ TEST_F(ScannerTest, CountsPicturesPerSlotAndKind) {
       // A packet of 0xFD without a stream id extension keeps the last slot.
       .Pack(fixture::Stream(0xFD), {0, 0, 1, 0x0D}, 5);
   Scan(evo.Data());
-  EXPECT_EQ(state.FrameCount[0], 2 + 2);
-  EXPECT_EQ(state.FrameCount[1], 1 + 1 + 1);
+  EXPECT_EQ(state.frame_count[0], 2 + 2);
+  EXPECT_EQ(state.frame_count[1], 1 + 1 + 1);
 
-  host.count_frames = false;
-  state.FrameCount = {0, 0};
+  host.options.count_frames = false;
+  state.frame_count = {0, 0};
   Scan(evo.Data());
-  EXPECT_EQ(state.FrameCount[0] + state.FrameCount[1], 0);
+  EXPECT_EQ(state.frame_count[0] + state.frame_count[1], 0);
 }
 
 TEST_F(ScannerTest, FastCheckStopsAfter300MB) {
@@ -236,19 +226,21 @@ TEST_F(ScannerTest, FastCheckStopsAfter300MB) {
   evo.Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D}, 1);
   path_ = dir_.Write("big.evo", evo.Data());
   ASSERT_EQ(truncate(path_.c_str(), 320'000'000), 0);
-  state.SourceStream.Open(path_);
-  demux(state, host, ScanMode::Scan);
-  EXPECT_EQ(state.SourceStream.Position(), 1145 * static_cast<int64_t>(kReadBufferSize));
-  EXPECT_TRUE(state.CancelRequested);
-  EXPECT_EQ(state.FrameCount[0], 0);
+  source.Open(path_);
+  demux(state, source, ScanMode::Scan, host.options, host.Report());
+  EXPECT_EQ(source.Position(), 1145 * static_cast<int64_t>(kReadBufferSize));
+  EXPECT_TRUE(state.cancel_requested);
+  EXPECT_TRUE(state.fast_check_stopped);
+  EXPECT_EQ(state.frame_count[0], 0);
 
-  host.fast_check = false;
-  state.SourceStream.Close();
-  state.SourceStream.Open(path_);
-  demux(state, host, ScanMode::Scan);
-  EXPECT_EQ(state.SourceStream.Position(), 320'000'000);
-  EXPECT_FALSE(state.CancelRequested);
-  EXPECT_EQ(state.FrameCount[0], 1);
+  host.options.fast_check = false;
+  source.Close();
+  source.Open(path_);
+  demux(state, source, ScanMode::Scan, host.options, host.Report());
+  EXPECT_EQ(source.Position(), 320'000'000);
+  EXPECT_FALSE(state.cancel_requested);
+  EXPECT_FALSE(state.fast_check_stopped);
+  EXPECT_EQ(state.frame_count[0], 1);
 }
 
 TEST_F(ScannerTest, DamagedHeadersEndThePacketWithoutPayload) {
@@ -282,10 +274,10 @@ TEST_F(ScannerTest, AReadThatYieldsNothingBeforeTheEndIsAnError) {
   path_ = dir_.Write("x.evo", evo.Data());
   faults::Plan plan;
   plan.fail_read_after = 1;  // the second read returns nothing
-  state.SourceStream.Open(path_);
+  source.Open(path_);
   faults::Install(&plan);
   try {
-    demux(state, host, ScanMode::Scan);
+    demux(state, source, ScanMode::Scan, host.options, host.Report());
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path_ + "\". Input/output error");

@@ -8,9 +8,10 @@
 
 #include "analysers/Reports.h"
 #include "engine/AppState.h"
+#include "engine/File.h"
 #include "engine/Scanner.h"
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -23,14 +24,14 @@ class SlotFactsTest : public ::testing::Test {
  protected:
   void Scan(const fixture::Bytes& bytes) {
     host.lines.clear();
-    state.SourceStream.Open(dir_.Write("HVDVD_TS/FEATURE_1.EVO", bytes));
-    demux(state, host, ScanMode::Scan);
-    state.SourceStream.Close();
+    InputFile source;
+    source.Open(dir_.Write("HVDVD_TS/FEATURE_1.EVO", bytes));
+    demux(state, source, ScanMode::Scan, host.options, host.Report());
   }
 
   fixture::TempDir dir_;
   AppState state;
-  RecordingHost host;
+  RecordingHost host{state};
 };
 
 Eac3Fields TwoBlocks() {
@@ -54,56 +55,56 @@ TEST_F(SlotFactsTest, FirstTimeStampWithBit32AndTheReportOncePerSlot) {
   ASSERT_GE(host.lines.size(), 2u);
   EXPECT_EQ(host.lines[1], "   First PTS = 23456789");
 
-  const auto& eac3 = state.AudioFacts[2];
+  const auto& eac3 = state.audio_facts[2];
   ASSERT_TRUE(eac3.has_value());
-  EXPECT_EQ(eac3->FirstPts, 0x23456789u);
-  EXPECT_EQ(eac3->FirstPts33, kBit32 | 0x23456789);
-  ASSERT_TRUE(eac3->Report && std::holds_alternative<Ac3Facts>(*eac3->Report));
-  const Ac3Facts& report = std::get<Ac3Facts>(*eac3->Report);
+  EXPECT_EQ(eac3->first_pts, 0x23456789u);
+  EXPECT_EQ(eac3->first_pts33, kBit32 | 0x23456789);
+  ASSERT_TRUE(eac3->report && std::holds_alternative<Ac3Facts>(*eac3->report));
+  const Ac3Facts& report = std::get<Ac3Facts>(*eac3->report);
   ASSERT_EQ(report.headers.size(), 1u);
   EXPECT_EQ(report.headers[0].block_count, 6);  // the first packet's frame, not the second's
 
-  const auto& ac3 = state.AudioFacts[1];  // Dolby Digital has no header report
+  const auto& ac3 = state.audio_facts[1];  // Dolby Digital has no header report
   ASSERT_TRUE(ac3.has_value());
-  EXPECT_EQ(ac3->FirstPts33, kBit32 | 0x2000);
-  EXPECT_FALSE(ac3->Report.has_value());
+  EXPECT_EQ(ac3->first_pts33, kBit32 | 0x2000);
+  EXPECT_FALSE(ac3->report.has_value());
 
-  const auto& mpeg2 = state.VideoFacts[0];  // time stamps with a DTS
+  const auto& mpeg2 = state.video_facts[0];  // time stamps with a DTS
   ASSERT_TRUE(mpeg2.has_value());
-  EXPECT_EQ(mpeg2->FirstPts, 0x5000u);
-  EXPECT_EQ(mpeg2->FirstPts33, kBit32 | 0x5000);
-  ASSERT_TRUE(mpeg2->Report && std::holds_alternative<Mpeg2Facts>(*mpeg2->Report));
-  EXPECT_EQ(FormatMpeg2(std::get<Mpeg2Facts>(*mpeg2->Report)).size(), 7u);
+  EXPECT_EQ(mpeg2->first_pts, 0x5000u);
+  EXPECT_EQ(mpeg2->first_pts33, kBit32 | 0x5000);
+  ASSERT_TRUE(mpeg2->report && std::holds_alternative<Mpeg2Facts>(*mpeg2->report));
+  EXPECT_EQ(FormatMpeg2(std::get<Mpeg2Facts>(*mpeg2->report)).size(), 7u);
 
-  const auto& vc1 = state.VideoFacts[1];  // the stream id extension path
+  const auto& vc1 = state.video_facts[1];  // the stream id extension path
   ASSERT_TRUE(vc1.has_value());
-  EXPECT_EQ(vc1->FirstPts33, 0x180000000u);
-  EXPECT_TRUE(vc1->Report && std::holds_alternative<Vc1Facts>(*vc1->Report));
+  EXPECT_EQ(vc1->first_pts33, 0x180000000u);
+  EXPECT_TRUE(vc1->report && std::holds_alternative<Vc1Facts>(*vc1->report));
 
-  for (int slot : {0, 3, 15}) EXPECT_FALSE(state.AudioFacts[slot].has_value()) << slot;
+  for (int slot : {0, 3, 15}) EXPECT_FALSE(state.audio_facts[slot].has_value()) << slot;
 }
 
 TEST_F(SlotFactsTest, EveryPassStartsAfreshAndWithoutDetailsKeepsOnlyTheFirstPts) {
   EvoBuilder first;
   first.Pack(fixture::AudioSubstream(0xC0), Eac3Frame({}), 0x1000);
   Scan(first.Data());
-  ASSERT_TRUE(state.AudioFacts[0].has_value());
+  ASSERT_TRUE(state.audio_facts[0].has_value());
 
   EvoBuilder second;
   second.Pack(fixture::AudioSubstream(0x89), DtsCoreFrame({}), 0x2000);
   Scan(second.Data());
-  EXPECT_FALSE(state.AudioFacts[0].has_value());
-  ASSERT_TRUE(state.AudioFacts[1].has_value());
-  EXPECT_TRUE(std::holds_alternative<DtsFacts>(*state.AudioFacts[1]->Report));
+  EXPECT_FALSE(state.audio_facts[0].has_value());
+  ASSERT_TRUE(state.audio_facts[1].has_value());
+  EXPECT_TRUE(std::holds_alternative<DtsFacts>(*state.audio_facts[1]->report));
 
   // Without details nothing is reported, but the first PTS is still kept:
   // it is the time base of the subpicture files.
-  host.details = false;
+  host.options.details = false;
   Scan(first.Data());
-  ASSERT_TRUE(state.AudioFacts[0].has_value());
-  EXPECT_EQ(state.AudioFacts[0]->FirstPts, 0x1000u);
-  EXPECT_FALSE(state.AudioFacts[0]->Report.has_value());
-  EXPECT_FALSE(state.AudioFacts[1].has_value());
+  ASSERT_TRUE(state.audio_facts[0].has_value());
+  EXPECT_EQ(state.audio_facts[0]->first_pts, 0x1000u);
+  EXPECT_FALSE(state.audio_facts[0]->report.has_value());
+  EXPECT_FALSE(state.audio_facts[1].has_value());
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
 #include "operations/Demux.h"
 
 namespace vantrel::fuzz {
@@ -39,39 +39,38 @@ std::vector<std::pair<std::string, Bytes>> Demux(const std::string& path, uint8_
   fs::create_directories(out);
 
   AppState state;
-  PlainHost host;
-  host.source_path = path;
-  host.continue_option = false;
-  host.count_frames = (options & 1) == 0;
+  QuietHost host(state);
+  host.options.continue_series = false;
+  host.options.count_frames = (options & 1) == 0;
   host.output_folder = out;
-  EVOadj(state, host);
-  state.SmallestFirstPts = options & 2 ? 0 : 0x12345678;  // the base of .sup time stamps
-  for (int slot = 0; slot < 2; slot += 2) Tick(host, Kind::Video, slot, true);
+  host.controls.EVOadj(path);
+  state.smallest_first_pts = options & 2 ? 0 : 0x12345678;  // the base of .sup time stamps
+  for (int slot = 0; slot < 2; slot += 2) host.controls.Tick(Kind::Video, slot, true);
   for (int slot = 0; slot < 16; slot += 2) {
     host.SetLabel(Kind::Audio, slot, "A" + std::to_string(slot));
-    Tick(host, Kind::Audio, slot, true);
+    host.controls.Tick(Kind::Audio, slot, true);
     host.SetLabel(Kind::Subpicture, slot, "S" + std::to_string(slot));
-    Tick(host, Kind::Subpicture, slot, true);
+    host.controls.Tick(Kind::Subpicture, slot, true);
   }
 
   faults::Plan plan;
   plan.short_read_max = read_size;
   faults::Install(&plan);
   try {
-    bDemuxClick(state, host);
+    host.bDemuxClick();
   } catch (const Error&) {
     abort();  // nothing can fail on a readable file and a writable folder
   }
   faults::Install(nullptr);
 
-  VANTREL_FUZZ_CHECK(AllClosed(state));
-  VANTREL_FUZZ_CHECK(host.demux_enabled);
+  VANTREL_FUZZ_CHECK(host.Enabled(Button::Demux));
   VANTREL_FUZZ_CHECK(!host.cancel_enabled);
   auto files = Outputs(out);
   VANTREL_FUZZ_CHECK(files.size() == 1 + 8 + 8);
   for (const auto& [name, bytes] : files) {
     // Video and audio files hold payload bytes of the source only.
     if (name.find(".S") == std::string::npos) VANTREL_FUZZ_CHECK(bytes.size() <= source_size);
+    VANTREL_FUZZ_CHECK(Unlocked(out + "/" + name));
   }
   return files;
 }

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/File.h"
-#include "operations/FileNames.h"
+#include "engine/FileNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vantrel;

@@ -1,7 +1,9 @@
 #pragma once
 
 // What the libFuzzer targets share: a temporary folder for the files a target
-// writes, a quiet host, and a check that aborts so the fuzzer keeps the input.
+// writes and a check that aborts so the fuzzer keeps the input. Standard
+// library only, so that the report targets, which link only the analysers,
+// use it too.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -14,9 +16,6 @@
 #include <filesystem>
 #include <span>
 #include <string>
-
-#include "engine/AppState.h"
-#include "host/PlainHost.h"
 
 namespace vantrel::fuzz {
 
@@ -67,18 +66,6 @@ inline ScratchDir& Scratch() {
       abort();                                                                           \
     }                                                                                    \
   } while (0)
-
-// Every file of the record is closed.
-inline bool AllClosed(const AppState& state) {
-  if (state.SourceStream.IsOpen()) return false;
-  for (const auto& f : state.VideoOutput)
-    if (f.IsOpen()) return false;
-  for (const auto& f : state.AudioOutput)
-    if (f.IsOpen()) return false;
-  for (const auto& f : state.SubpictureOutput)
-    if (f.IsOpen()) return false;
-  return true;
-}
 
 // Nobody holds a lock on path any more (the operation released it).
 inline bool Unlocked(const std::string& path) {

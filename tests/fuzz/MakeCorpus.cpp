@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace {
 

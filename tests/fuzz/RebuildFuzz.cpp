@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
 
@@ -32,36 +32,34 @@ Bytes RebuildOnce(const std::string& source, bool follow_on, uint32_t untick,
   fs::create_directories(out);
 
   AppState state;
-  PlainHost host;
-  host.source_path = source;
-  host.continue_option = follow_on;
-  host.details = false;
+  QuietHost host(state);
+  host.options.continue_series = follow_on;
+  host.options.details = false;
   host.output_folder = out;
-  EVOadj(state, host);
-  bCheckClick(state, host);
+  host.controls.EVOadj(source);
+  host.bCheckClick();
 
   int bit = 0;
   for (int slot = 0; slot < 2; ++slot, ++bit)
-    if (untick & (1u << bit)) Tick(host, Kind::Video, slot, false);
+    if (untick & (1u << bit)) host.controls.Tick(Kind::Video, slot, false);
   for (int slot = 0; slot < 16; ++slot, ++bit)
-    if (untick & (1u << bit)) Tick(host, Kind::Audio, slot, false);
+    if (untick & (1u << bit)) host.controls.Tick(Kind::Audio, slot, false);
   for (int slot = 0; slot < 14; ++slot, ++bit)
-    if (untick & (1u << bit)) Tick(host, Kind::Subpicture, slot, false);
+    if (untick & (1u << bit)) host.controls.Tick(Kind::Subpicture, slot, false);
 
   faults::Plan plan;
   plan.short_read_max = read_size;
   faults::Install(&plan);
   try {
-    bRebuildClick(state, host);
+    host.bRebuildClick();
   } catch (const Error&) {
     abort();  // nothing can fail on readable sources and a writable folder
   }
   faults::Install(nullptr);
 
-  VANTREL_FUZZ_CHECK(AllClosed(state));
-  VANTREL_FUZZ_CHECK(host.rebuild_enabled && host.demux_enabled);
+  VANTREL_FUZZ_CHECK(host.Enabled(Button::Rebuild) && host.Enabled(Button::Demux));
   VANTREL_FUZZ_CHECK(!host.cancel_enabled);
-  const std::string rebuilt = out + "/" + state.OutputBaseName + ".rebuilt.EVO";
+  const std::string rebuilt = out + "/" + host.controls.Names().output_base_name + ".rebuilt.EVO";
   VANTREL_FUZZ_CHECK(Unlocked(rebuilt));
   std::ifstream in(rebuilt, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});

@@ -20,6 +20,7 @@
 
 #include "FuzzSupport.h"
 #include "analysers/Reports.h"
+#include "engine/AppState.h"  // kReadBufferSize: the chunk lies in a buffer of that size
 
 #ifndef VANTREL_FUZZ_REPORT
 #error "VANTREL_FUZZ_REPORT selects the report"

@@ -2,14 +2,15 @@
 // run either ends with "Done." or fails with a message; either way the
 // playlist is closed and Read XPL is enabled again.
 #include "FuzzSupport.h"
+#include "QuietHost.h"
 #include "engine/Error.h"
-#include "host/Host.h"
 #include "playlist/Xpl.h"
 
 namespace {
 
-class DoneHost : public vantrel::PlainHost {
+class DoneHost : public vantrel::fuzz::QuietHost {
  public:
+  using QuietHost::QuietHost;
   bool done = false;
   void log(const std::string& text) override {
     if (text == "Done.") done = true;
@@ -24,25 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string path = Scratch().Write("ADV_OBJ/VPLST000.XPL", std::span(data, size));
 
   AppState state;
-  DoneHost host;
-  host.playlist_path = path;
-  XPLadj(state, host);
-  state.OutputBaseName = "FEATURE_1";
+  DoneHost host(state);
+  host.controls.XPLadj(path);
+  host.controls.Names().output_base_name = "FEATURE_1";
   bool failed = false;
   try {
-    bReadXPLClick(state, host);
+    host.bReadXPLClick();
   } catch (const Error& e) {
     failed = true;
     VANTREL_FUZZ_CHECK(*e.what() != '\0');
   }
   VANTREL_FUZZ_CHECK(failed != host.done);
-  VANTREL_FUZZ_CHECK(host.read_xpl_enabled);
-  VANTREL_FUZZ_CHECK(AllClosed(state));
+  VANTREL_FUZZ_CHECK(host.Enabled(Button::ReadXpl));
   VANTREL_FUZZ_CHECK(Unlocked(path));
   // A listed track marks its slot with 1; nothing else lands in the table.
   if (failed) return 0;
-  for (StreamCode c : state.Streams.AudioSlots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
-  for (StreamCode c : state.Streams.SubpictureSlots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
-  for (StreamCode c : state.Streams.VideoSlots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
+  for (StreamCode c : state.streams.audio_slots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
+  for (StreamCode c : state.streams.subpicture_slots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
+  for (StreamCode c : state.streams.video_slots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);
   return 0;
 }

@@ -16,11 +16,10 @@
 #include "engine/Error.h"
 #include "engine/File.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -43,14 +42,6 @@ Bytes Pattern(std::size_t size, uint8_t seed) {
   return b;
 }
 
-class HandBackHost : public RecordingHost {
- public:
-  std::function<void()> on_handback;
-  void HandBack() override {
-    if (on_handback) on_handback();
-  }
-};
-
 class DemuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,9 +54,8 @@ class DemuxTest : public ::testing::Test {
   }
   // Chooses the source and runs Read EVO, as a user does before Demux.
   void ReadEvo(const std::string& path) {
-    host.SetSourcePath(path);
-    EVOadj(state, host);
-    bCheckClick(state, host);
+    host.controls.EVOadj(path);
+    host.bCheckClick();
     host.Clear();
   }
   std::string Out(const std::string& name) const { return out + "/" + name; }
@@ -73,7 +63,7 @@ class DemuxTest : public ::testing::Test {
   fixture::TempDir dir;
   std::string out;
   AppState state;
-  HandBackHost host;
+  RecordingHost host{state};
 };
 
 TEST_F(DemuxTest, EachKindGetsItsBarePayloadAcrossTheBlockBoundary) {
@@ -95,7 +85,7 @@ TEST_F(DemuxTest, EachKindGetsItsBarePayloadAcrossTheBlockBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     AppState s;
-    HandBackHost h;
+    RecordingHost h(s);
     h.output_folder = out;
     // Three packets: the second one straddles the 262,144-byte block end.
     const Bytes a = Pattern(1000, 1), b = Pattern(3000, 2), d = Pattern(500, 3);
@@ -105,10 +95,9 @@ TEST_F(DemuxTest, EachKindGetsItsBarePayloadAcrossTheBlockBoundary) {
         .Packet(c.stream, b, 0x2000)
         .Packet(c.stream, d);
     const std::string path = Source("FEATURE_1.EVO", evo.Data());
-    h.SetSourcePath(path);
-    EVOadj(s, h);
-    bCheckClick(s, h);
-    bDemuxClick(s, h);
+    h.controls.EVOadj(path);
+    h.bCheckClick();
+    h.bDemuxClick();
     Bytes expected = a;
     expected.insert(expected.end(), b.begin(), b.end());
     expected.insert(expected.end(), d.begin(), d.end());
@@ -127,8 +116,8 @@ TEST_F(DemuxTest, SubpicturesBecomeSupRecordsOnePerPacketWithAPts) {
       .Packet(fixture::SubpictureSubstream(0x22), {0xB1}, 10000)  // relative PTS 0
       .Packet(fixture::SubpictureSubstream(0x62), {0xC1}, 20000);
   ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
-  ASSERT_EQ(state.SmallestFirstPts, 10000u);
-  bDemuxClick(state, host);
+  ASSERT_EQ(state.smallest_first_pts, 10000u);
+  host.bDemuxClick();
 
   const Bytes expected = {
       0x53,
@@ -182,10 +171,10 @@ TEST_F(DemuxTest, SupFilesAreTheSameWithAndWithoutDetails) {
   std::vector<Bytes> sup;
   for (bool details : {true, false}) {
     SCOPED_TRACE(details);
-    host.details = details;
+    host.options.details = details;
     ReadEvo(path);
-    EXPECT_EQ(state.SmallestFirstPts, 10000u);
-    bDemuxClick(state, host);
+    EXPECT_EQ(state.smallest_first_pts, 10000u);
+    host.bDemuxClick();
     sup.push_back(ReadAll(Out("FEATURE_1.Subpicture.02.sup")));
   }
   // "SP", 80,000 little-endian, four zero bytes, the data.
@@ -200,7 +189,7 @@ TEST_F(DemuxTest, SharedSlotsInterleaveAndMpegAudioIsNotWritten) {
       .Packet(fixture::AudioSubstream(0x8A), {2, 2}, 3)
       .Packet(fixture::AudioSubstream(0x82), {3});
   ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   EXPECT_EQ(ReadAll(Out("FEATURE_1.DD.stream.02.mpa")), (Bytes{1, 1, 2, 2, 3}));
 }
 
@@ -214,10 +203,10 @@ TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
   const std::string path = Source("FEATURE_1.EVO", first.Data());
   Source("FEATURE_2.EVO", second.Data());
   ReadEvo(path);
-  Tick(host, Kind::Audio, 1, false);  // DTS is not in the follow-on file: not ticked anyway
-  host.output_folder = out + "/";     // a trailing '/' gets no second one
+  host.controls.Tick(Kind::Audio, 1, false);  // DTS is not in the follow-on file: not ticked anyway
+  host.output_folder = out + "/";             // a trailing '/' gets no second one
 
-  bDemuxClick(state, host);
+  host.bDemuxClick();
 
   const std::vector<std::string> expected = {
       "log:Opening file FEATURE_1.EVO",
@@ -236,13 +225,16 @@ TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
   };
   EXPECT_EQ(host.transcript, expected);
   EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
-  EXPECT_TRUE(host.demux_enabled && host.rebuild_enabled);
-  for (const auto& f : state.AudioOutput) EXPECT_FALSE(f.IsOpen());
-  EXPECT_FALSE(state.SourceStream.IsOpen());
+  EXPECT_TRUE(host.Enabled(Button::Demux) && host.Enabled(Button::Rebuild));
+  for (const std::string& file :
+       {path, dir.File("HVDVD_TS/FEATURE_2.EVO"), Out("FEATURE_1_FEATURE_2.VC-1.stream.0.mpv"),
+        Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")}) {
+    EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
+  }
 
   // A second run empties the files and writes them anew.
-  host.continue_option = false;
-  bDemuxClick(state, host);
+  host.options.continue_series = false;
+  host.bDemuxClick();
   EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{1, 2}));
   EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
 }
@@ -255,10 +247,10 @@ TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
   Source("FEATURE_2.EVO", first.Data());
   ReadEvo(path);
   host.on_handback = [&] {
-    EXPECT_TRUE(state.WritingOutput);  // Cancel asks first while Demux writes
-    state.CancelRequested = true;
+    EXPECT_TRUE(state.writing_output);  // Cancel asks first while Demux writes
+    state.cancel_requested = true;
   };
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1}));
   EXPECT_EQ(host.lines.back(), "");
   EXPECT_EQ(host.lines[host.lines.size() - 2], "Done.");
@@ -302,22 +294,24 @@ TEST_F(DemuxTest, AnOutputThatCannotBeOpenedEmptiesNothing) {
     const std::string blocked = Out("FEATURE_1.DTSHD.stream.02.mpa");
     c.block(blocked);
     ReadEvo(source);
-    ASSERT_TRUE(host.audio[0].ticked && host.audio[1].ticked && host.audio[2].ticked);
+    ASSERT_TRUE(host.Slot(Kind::Audio, 0).ticked && host.Slot(Kind::Audio, 1).ticked &&
+                host.Slot(Kind::Audio, 2).ticked);
     try {
-      bDemuxClick(state, host);
+      host.bDemuxClick();
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      const std::string verb = c.reason == ". Not a regular file." ? "Cannot open file \""
-                                                                    : "Cannot create file \"";
+      const std::string verb =
+          c.reason == ". Not a regular file." ? "Cannot open file \"" : "Cannot create file \"";
       EXPECT_EQ(std::string(e.what()), verb + blocked + "\"" + c.reason);
     }
     holder.reset();
     EXPECT_EQ(ReadAll(earlier), (Bytes{7, 7, 7}));
     EXPECT_FALSE(fs::exists(Out("FEATURE_1.DD.stream.01.mpa")));
     for (const auto& line : host.lines) EXPECT_NE(line.rfind("Creating", 0), 0u) << line;
-    for (const auto& f : state.AudioOutput) EXPECT_FALSE(f.IsOpen());
-    EXPECT_FALSE(state.SourceStream.IsOpen());
-    EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
+    for (const std::string& file : {source, earlier, Out("FEATURE_1.DD.stream.01.mpa")}) {
+      EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
+    }
+    EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
   }
 }
 
@@ -353,7 +347,7 @@ TEST_F(DemuxTest, AnOutputThatIsASourceIsRefusedBeforeAnythingIsTouched) {
       fs::create_symlink(target, link);
     }
     try {
-      bDemuxClick(state, host);
+      host.bDemuxClick();
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -362,7 +356,7 @@ TEST_F(DemuxTest, AnOutputThatIsASourceIsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(ReadAll(first), evo.Data());
     EXPECT_EQ(ReadAll(second), evo.Data());
     EXPECT_FALSE(fs::exists(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")));
-    EXPECT_FALSE(state.SourceStream.IsOpen());
+    EXPECT_TRUE(fixture::IsUnlocked(first) && fixture::IsUnlocked(second));
   }
 }
 
@@ -382,13 +376,11 @@ TEST_F(DemuxTest, PlaylistLabelsNeverLeadOutOfTheOutputFolder) {
       "</Clip>\n"
       "</Title>\n"
       "</Playlist>\n";
-  host.playlist_path =
-      dir.Write("ADV_OBJ/VPLST000.XPL", Bytes(text.begin(), text.end()));
-  state.PlaylistName = "VPLST000.XPL";
-  bReadXPLClick(state, host);
-  ASSERT_EQ(host.audio[0].label, "DD+.6ch.stream.00.x/../../../victim/notes");
+  host.controls.XPLadj(dir.Write("ADV_OBJ/VPLST000.XPL", Bytes(text.begin(), text.end())));
+  host.bReadXPLClick();
+  ASSERT_EQ(host.Slot(Kind::Audio, 0).label, "DD+.6ch.stream.00.x/../../../victim/notes");
 
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) {
     names.push_back(entry.path().filename().string());
@@ -397,10 +389,8 @@ TEST_F(DemuxTest, PlaylistLabelsNeverLeadOutOfTheOutputFolder) {
   EXPECT_EQ(names, (std::vector<std::string>{
                        "FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa",
                        "FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa"}));
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa")),
-            (Bytes{1, 1}));
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa")),
-            (Bytes{2}));
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa")), (Bytes{1, 1}));
+  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa")), (Bytes{2}));
   EXPECT_FALSE(fs::exists(dir.File("victim")));
   EXPECT_FALSE(fs::exists(fs::path(dir.Path()).parent_path() / "victim"));
 }
@@ -413,14 +403,15 @@ TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {
   plan.fail_write_after_bytes = 5000;
   faults::Install(&plan);
   try {
-    bDemuxClick(state, host);
+    host.bDemuxClick();
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "Stream write error");
   }
   faults::Install(nullptr);
-  EXPECT_FALSE(state.AudioOutput[0].IsOpen() || state.SourceStream.IsOpen());
-  EXPECT_FALSE(host.demux_enabled || host.rebuild_enabled);
+  EXPECT_TRUE(fixture::IsUnlocked(Out("FEATURE_1.DD+.stream.00.mpa")));
+  EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
+  EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
   EXPECT_FALSE(host.cancel_enabled);
   for (const auto& line : host.lines) EXPECT_NE(line, "Done.");
 }
@@ -432,9 +423,9 @@ TEST_F(DemuxTest, AFailedSupRecordHeaderIsAWriteErrorToo) {
   faults::Plan plan;
   plan.fail_write_after_bytes = 4;  // inside the ten header bytes
   faults::Install(&plan);
-  EXPECT_THROW(bDemuxClick(state, host), Error);
+  EXPECT_THROW(host.bDemuxClick(), Error);
   faults::Install(nullptr);
-  EXPECT_FALSE(state.SubpictureOutput[0].IsOpen());
+  EXPECT_TRUE(fixture::IsUnlocked(Out("FEATURE_1.Subpicture.00.sup")));
 }
 
 TEST_F(DemuxTest, AnEmptyOutputFolderWritesBaseNamedFilesInTheWorkingDirectory) {
@@ -444,7 +435,7 @@ TEST_F(DemuxTest, AnEmptyOutputFolderWritesBaseNamedFilesInTheWorkingDirectory) 
   host.output_folder.clear();
   const fs::path cwd = fs::current_path();
   fs::current_path(out);
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   fs::current_path(cwd);
   EXPECT_EQ(host.lines[2], "Creating FEATURE_1.DD+.stream.00.mpa");
   EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{7}));

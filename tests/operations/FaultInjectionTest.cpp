@@ -5,10 +5,7 @@
 // every file closed and unlocked, and the buttons as the failed operation
 // leaves them; a fault placed after the last read or write changes nothing.
 // Short reads alone must give byte-identical results.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,13 +19,12 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "rebuild/Rebuild.h"
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -83,23 +79,6 @@ Bytes ReadAll(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Nobody holds the file: it opens with an exclusive lock.
-bool OpensLocked(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return locked;
-}
-
-bool AllClosed(const AppState& state) {
-  auto open = [](const auto& files) {
-    return std::any_of(files.begin(), files.end(), [](const OutputFile& f) { return f.IsOpen(); });
-  };
-  return !state.SourceStream.IsOpen() && !open(state.VideoOutput) && !open(state.AudioOutput) &&
-         !open(state.SubpictureOutput);
-}
-
 // What one run of an operation left behind.
 struct Outcome {
   std::optional<std::string> error;
@@ -130,14 +109,12 @@ class FaultInjection : public ::testing::Test {
     fs::remove_all(out);
     fs::create_directories(out);
     AppState state;
-    RecordingHost host;
+    RecordingHost host{state};
     host.output_folder = out;
-    host.SetSourcePath(first);
-    EVOadj(state, host);
-    host.SetPlaylistPath(playlist);
-    XPLadj(state, host);
+    host.controls.EVOadj(first);
+    host.controls.XPLadj(playlist);
     if (op == Op::Demux || op == Op::Rebuild) {
-      bCheckClick(state, host);
+      host.bCheckClick();
       host.Clear();
     }
 
@@ -146,16 +123,16 @@ class FaultInjection : public ::testing::Test {
     try {
       switch (op) {
         case Op::ReadEvo:
-          bCheckClick(state, host);
+          host.bCheckClick();
           break;
         case Op::Demux:
-          bDemuxClick(state, host);
+          host.bDemuxClick();
           break;
         case Op::Rebuild:
-          bRebuildClick(state, host);
+          host.bRebuildClick();
           break;
         case Op::ReadXpl:
-          bReadXPLClick(state, host);
+          host.bReadXPLClick();
           break;
       }
     } catch (const Error& e) {
@@ -163,24 +140,26 @@ class FaultInjection : public ::testing::Test {
     }
     faults::Install(nullptr);
 
-    o.closed = AllClosed(state);
     o.lines = host.lines;
+    o.closed =
+        fixture::IsUnlocked(first) && fixture::IsUnlocked(second) && fixture::IsUnlocked(playlist);
     for (const auto& entry : fs::directory_iterator(out)) {
       o.outputs[entry.path().filename().string()] = ReadAll(entry.path().string());
+      o.closed = o.closed && fixture::IsUnlocked(entry.path().string());
     }
     for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
       for (int slot = 0; slot < SlotCount(kind); ++slot) {
-        const PlainHost::Slot& s = host.SlotOf(kind, slot);
+        const SlotChoice& s = host.Slot(kind, slot);
         o.labels.push_back(std::to_string(s.enabled) + std::to_string(s.ticked) + s.label);
       }
     }
     o.xpl_lines = host.xpl_lines;
     o.reads = plan.reads_done;
     o.bytes_written = plan.bytes_written;
-    o.read_evo = host.read_evo_enabled;
-    o.read_xpl = host.read_xpl_enabled;
-    o.demux = host.demux_enabled;
-    o.rebuild = host.rebuild_enabled;
+    o.read_evo = host.Enabled(Button::ReadEvo);
+    o.read_xpl = host.Enabled(Button::ReadXpl);
+    o.demux = host.Enabled(Button::Demux);
+    o.rebuild = host.Enabled(Button::Rebuild);
     o.cancel = host.cancel_enabled;
     return o;
   }
@@ -193,8 +172,9 @@ class FaultInjection : public ::testing::Test {
     EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), "Done."), 0);
     EXPECT_FALSE(o.cancel);
     for (const std::string& path : {first, second, playlist})
-      EXPECT_TRUE(OpensLocked(path)) << path;
-    for (const auto& [name, bytes] : o.outputs) EXPECT_TRUE(OpensLocked(out + "/" + name)) << name;
+      EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
+    for (const auto& [name, bytes] : o.outputs)
+      EXPECT_TRUE(fixture::IsUnlocked(out + "/" + name)) << name;
     switch (op) {
       case Op::ReadEvo:
         EXPECT_FALSE(o.read_evo || o.demux || o.rebuild);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/FileNames.h"
 #include "operations/Demux.h"
-#include "operations/FileNames.h"
 
 namespace vantrel {
 namespace {
@@ -98,8 +98,10 @@ TEST(OutputFileNameTest, LabelsNeverLeaveTheFolder) {
       {std::string("a\tb\nc\rd\x1b[31me\x7f", 14), "/out/F.a_b_c_d_[31me_.mpa"},
       {std::string("nul\0byte", 8), "/out/F.nul_byte.mpa"},
       {"C1 \xc2\x85 next line", "/out/F.C1 _ next line.mpa"},
-      {"Fran\xc3\xa7" "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$",
-       "/out/F.Fran\xc3\xa7" "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$.mpa"},
+      {"Fran\xc3\xa7"
+       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$",
+       "/out/F.Fran\xc3\xa7"
+       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$.mpa"},
       {"..", "/out/F.__.mpa"},
       {".", "/out/F._.mpa"},
       {"...", "/out/F.....mpa"},

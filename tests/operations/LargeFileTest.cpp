@@ -17,11 +17,11 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
-#include "host/Host.h"
+#include "engine/StreamIds.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -138,15 +138,14 @@ class LargeFile : public ::testing::Test {
     fs::remove_all(out);
     fs::create_directories(out);
     host.output_folder = out;
-    host.SetSourcePath(source);
-    EVOadj(state, host);
+    host.controls.EVOadj(source);
   }
 
   static fixture::TempDir* dir;
   static std::string source;
   std::string out;
   AppState state;
-  RecordingHost host;
+  RecordingHost host{state};
 };
 
 fixture::TempDir* LargeFile::dir = nullptr;
@@ -155,8 +154,8 @@ std::string LargeFile::source;
 // One process per test reads the whole file once from disk (every hole is
 // zero-filled by the kernel), so related checks share a test.
 TEST_F(LargeFile, ReadEvoStopsForTheFastCheckOrScansPastFourGibibytesIntoTheFollowOnFile) {
-  host.fast_check = true;
-  bCheckClick(state, host);
+  host.options.fast_check = true;
+  host.bCheckClick();
   // The pass ends with the block that ends at 300,154,880 bytes, the first
   // past the limit; the last progress text before it is at 284 MiB.
   EXPECT_EQ(ProgressMebibytes(host.transcript, "4104"), EveryFourMebibytes(284));
@@ -168,8 +167,8 @@ TEST_F(LargeFile, ReadEvoStopsForTheFastCheckOrScansPastFourGibibytesIntoTheFoll
                                    "Dolby Digital Plus audio stream 0 found!", "Done."}));
 
   host.Clear();
-  host.fast_check = false;
-  bCheckClick(state, host);
+  host.options.fast_check = false;
+  host.bCheckClick();
   EXPECT_TRUE(
       InOrder(host.lines, {"Opening file FEATURE_1.EVO", "File size: 4104 Mbytes.",
                            "It contains 1 video stream and 2 audio streams.",
@@ -180,18 +179,18 @@ TEST_F(LargeFile, ReadEvoStopsForTheFastCheckOrScansPastFourGibibytesIntoTheFoll
                            "Dolby Digital audio stream 2 found!", "Done."}));
   // A progress text every 4 MiB up to the end, none wrapped at 4 GiB.
   EXPECT_EQ(ProgressMebibytes(host.transcript, "4104"), EveryFourMebibytes(4104));
-  EXPECT_FALSE(state.SourceStream.IsOpen());
+  EXPECT_TRUE(fixture::IsUnlocked(source));
 }
 
 TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
 #ifdef VANTREL_SANITIZED
   GTEST_SKIP() << "three whole passes over 4 GiB are left to the normal build";
 #endif
-  host.fast_check = false;
-  host.continue_option = false;
-  bCheckClick(state, host);
+  host.options.fast_check = false;
+  host.options.continue_series = false;
+  host.bCheckClick();
   host.Clear();
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   EXPECT_TRUE(InOrder(host.lines, {"File size: 4104 Mbytes.", "Done."}));
   EXPECT_EQ(ProgressMebibytes(host.transcript, "4104"), EveryFourMebibytes(4104));
   EXPECT_EQ(ReadAll(out + "/FEATURE_1.VC-1.stream.0.mpv"), Payload(1000, 1));
@@ -202,9 +201,9 @@ TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
   ASSERT_EQ(sup.size(), 10u + 300u);
   EXPECT_EQ(Bytes(sup.begin() + 10, sup.end()), Payload(300, 4));
 
-  Tick(host, Kind::Audio, 1, false);  // the DTS stream below 4 GiB goes
+  host.controls.Tick(Kind::Audio, 1, false);  // the DTS stream below 4 GiB goes
   host.Clear();
-  bRebuildClick(state, host);
+  host.bRebuildClick();
   EXPECT_TRUE(InOrder(host.lines, {"File size: 4104 Mbytes.", "Done."}));
   EXPECT_EQ(ProgressMebibytes(host.transcript, "4104", "Rebuilding FEATURE_1.EVO "),
             EveryFourMebibytes(4104));
@@ -216,7 +215,7 @@ TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
   EXPECT_TRUE(
       std::equal(rebuilt.begin() + 3 * kPack, rebuilt.begin() + 4 * kPack, packs[2].bytes.begin()));
   Bytes last(rebuilt.end() - kPack, rebuilt.end());
-  const std::size_t id_at = 23 + last[22];
+  const std::size_t id_at = kFirstHeaderLengthAt + 1 + last[kFirstHeaderLengthAt];
   EXPECT_EQ(last[id_at], 0xC1);
   last[id_at] = 0xC3;
   EXPECT_EQ(last, packs[3].bytes);

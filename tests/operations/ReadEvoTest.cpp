@@ -8,9 +8,8 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
-#include "host/Host.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/ReadEvo.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -33,14 +32,13 @@ class ReadEvoTest : public ::testing::Test {
     return dir.Write("HVDVD_TS/" + name, bytes);
   }
   void Choose(const std::string& path) {
-    host.SetSourcePath(path);
-    EVOadj(state, host);
-    Resetcbs(host);
+    host.controls.EVOadj(path);
+    host.controls.Resetcbs();
   }
 
   fixture::TempDir dir;
   AppState state;
-  RecordingHost host;
+  RecordingHost host{state};
 };
 
 TEST_F(ReadEvoTest, ScansTheSourceAndItsFollowOnFile) {
@@ -59,7 +57,7 @@ TEST_F(ReadEvoTest, ScansTheSourceAndItsFollowOnFile) {
   Source("FEATURE_2.EVO", second.Data());
   Choose(path);
 
-  bCheckClick(state, host);
+  host.bCheckClick();
 
   const std::vector<std::string> expected = {
       "log:Opening file FEATURE_1.EVO",
@@ -89,19 +87,21 @@ TEST_F(ReadEvoTest, ScansTheSourceAndItsFollowOnFile) {
       "log:",
   };
   EXPECT_EQ(host.transcript, expected);
-  EXPECT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
-  EXPECT_EQ(state.SmallestFirstPts, 0x10000u);
-  EXPECT_FALSE(state.SourceStream.IsOpen());
+  EXPECT_EQ(host.controls.Names().output_base_name, "FEATURE_1_FEATURE_2");
+  EXPECT_EQ(state.smallest_first_pts, 0x10000u);
+  EXPECT_TRUE(fixture::IsUnlocked(path));
+  EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_2.EVO")));
 
   // The selection shows what the follow-on file holds.
-  EXPECT_TRUE(host.video[0].enabled && host.video[0].ticked);
-  EXPECT_EQ(host.video[0].label, "VC-1.stream.0");
-  EXPECT_EQ(host.audio[0].label, "DD+.stream.00");
-  EXPECT_FALSE(host.audio[1].enabled || host.audio[1].ticked);
-  EXPECT_EQ(host.audio[1].label, "No audio stream");
-  EXPECT_EQ(host.sub[0].label, "No subpicture");
-  EXPECT_FALSE(host.video[1].enabled);
-  EXPECT_TRUE(host.read_evo_enabled && host.demux_enabled && host.rebuild_enabled);
+  EXPECT_TRUE(host.Slot(Kind::Video, 0).enabled && host.Slot(Kind::Video, 0).ticked);
+  EXPECT_EQ(host.Slot(Kind::Video, 0).label, "VC-1.stream.0");
+  EXPECT_EQ(host.Slot(Kind::Audio, 0).label, "DD+.stream.00");
+  EXPECT_FALSE(host.Slot(Kind::Audio, 1).enabled || host.Slot(Kind::Audio, 1).ticked);
+  EXPECT_EQ(host.Slot(Kind::Audio, 1).label, "No audio stream");
+  EXPECT_EQ(host.Slot(Kind::Subpicture, 0).label, "No subpicture");
+  EXPECT_FALSE(host.Slot(Kind::Video, 1).enabled);
+  EXPECT_TRUE(host.Enabled(Button::ReadEvo) && host.Enabled(Button::Demux) &&
+              host.Enabled(Button::Rebuild));
   EXPECT_EQ(host.page, Page::Status);
 }
 
@@ -116,19 +116,19 @@ TEST_F(ReadEvoTest, LabelsEveryKindAndSkipsTheFollowOnWhenSwitchedOff) {
   const std::string path = Source("FEATURE_1.EVO", evo.Data());
   Source("FEATURE_2.EVO", evo.Data());
   Choose(path);
-  host.continue_option = false;
-  host.details = false;
+  host.options.continue_series = false;
+  host.options.details = false;
 
-  bCheckClick(state, host);
+  host.bCheckClick();
 
-  EXPECT_EQ(state.OutputBaseName, "FEATURE_1");
+  EXPECT_EQ(host.controls.Names().output_base_name, "FEATURE_1");
   for (const auto& line : host.lines) EXPECT_NE(line.rfind("Continue on", 0), 0u);
-  EXPECT_EQ(host.video[1].label, "MPEG-2.stream.1");
-  EXPECT_EQ(host.audio[1].label, "DTSHD.stream.01");
-  EXPECT_EQ(host.audio[5].label, "LPCM.stream.05");
-  EXPECT_EQ(host.audio[12].label, "DD+.stream.12");
-  EXPECT_EQ(host.sub[15].label, "Subpicture.15");
-  EXPECT_EQ(host.sub[3].label, "Ext.Subpicture.03");
+  EXPECT_EQ(host.Slot(Kind::Video, 1).label, "MPEG-2.stream.1");
+  EXPECT_EQ(host.Slot(Kind::Audio, 1).label, "DTSHD.stream.01");
+  EXPECT_EQ(host.Slot(Kind::Audio, 5).label, "LPCM.stream.05");
+  EXPECT_EQ(host.Slot(Kind::Audio, 12).label, "DD+.stream.12");
+  EXPECT_EQ(host.Slot(Kind::Subpicture, 15).label, "Subpicture.15");
+  EXPECT_EQ(host.Slot(Kind::Subpicture, 3).label, "Ext.Subpicture.03");
   EXPECT_EQ(host.transcript.back(), "status1:");  // no frame report, no empty line after it
 }
 
@@ -136,9 +136,9 @@ TEST_F(ReadEvoTest, AVobSourceNeverEnablesRebuild) {
   EvoBuilder evo;
   evo.Pack(fixture::AudioSubstream(0x80), Bytes(8, 0), 1);
   Choose(Source("VTS_01_1.VOB", evo.Data()));
-  bCheckClick(state, host);
-  EXPECT_TRUE(host.demux_enabled);
-  EXPECT_FALSE(host.rebuild_enabled);
+  host.bCheckClick();
+  EXPECT_TRUE(host.Enabled(Button::Demux));
+  EXPECT_FALSE(host.Enabled(Button::Rebuild));
 }
 
 TEST_F(ReadEvoTest, FastCheckStopSkipsTheFollowOnButKeepsItsName) {
@@ -149,12 +149,12 @@ TEST_F(ReadEvoTest, FastCheckStopSkipsTheFollowOnButKeepsItsName) {
   Source("FEATURE_2.EVO", evo.Data());
   Choose(path);
 
-  bCheckClick(state, host);
+  host.bCheckClick();
 
-  EXPECT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
+  EXPECT_EQ(host.controls.Names().output_base_name, "FEATURE_1_FEATURE_2");
   EXPECT_EQ(host.lines[1], "File size: 287 Mbytes.");
   for (const auto& line : host.lines) EXPECT_NE(line.rfind("Continue on", 0), 0u);
-  EXPECT_TRUE(host.audio[0].ticked);
+  EXPECT_TRUE(host.Slot(Kind::Audio, 0).ticked);
   EXPECT_EQ(host.lines.back(), "");  // "Done." and the empty line close the log
 }
 
@@ -162,22 +162,23 @@ TEST_F(ReadEvoTest, AMissingSourceEndsWithTheOpenErrorAndEverythingDisabled) {
   EvoBuilder evo;
   evo.Pack(fixture::AudioSubstream(0x80), Bytes(8, 0), 1);
   Choose(Source("FEATURE_1.EVO", evo.Data()));
-  bCheckClick(state, host);
-  ASSERT_TRUE(host.audio[0].ticked);
+  host.bCheckClick();
+  ASSERT_TRUE(host.Slot(Kind::Audio, 0).ticked);
 
   const std::string missing = dir.File("HVDVD_TS/FEATURE_7.EVO");
   Choose(missing);
   host.Clear();
   try {
-    bCheckClick(state, host);
+    host.bCheckClick();
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot open file \"" + missing + "\". No such file or directory");
   }
   EXPECT_EQ(host.transcript, (std::vector<std::string>{"log:Opening file FEATURE_7.EVO"}));
-  EXPECT_FALSE(host.read_evo_enabled || host.demux_enabled || host.rebuild_enabled);
-  EXPECT_FALSE(host.audio[0].enabled || host.audio[0].ticked);
+  EXPECT_FALSE(host.Enabled(Button::ReadEvo) || host.Enabled(Button::Demux) ||
+               host.Enabled(Button::Rebuild));
+  EXPECT_FALSE(host.Slot(Kind::Audio, 0).enabled || host.Slot(Kind::Audio, 0).ticked);
 }
 
 TEST_F(ReadEvoTest, ASourceInUseByAnotherProcessIsRefused) {
@@ -187,8 +188,9 @@ TEST_F(ReadEvoTest, ASourceInUseByAnotherProcessIsRefused) {
   InputFile other;
   other.Open(path);  // a second open file description holds the lock
   Choose(path);
-  EXPECT_THROW(bCheckClick(state, host), Error);
-  EXPECT_FALSE(state.SourceStream.IsOpen());
+  EXPECT_THROW(host.bCheckClick(), Error);
+  other.Close();
+  EXPECT_TRUE(fixture::IsUnlocked(path));
 }
 
 }  // namespace

@@ -23,12 +23,11 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
-#include "host/Host.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -112,27 +111,27 @@ class SpecialFileTest : public ::testing::TestWithParam<Case> {
   // the test. If the operation does not end, every FIFO is opened for writing
   // once, which lets a blocked open go on.
   std::string Run(Op op) {
-    host.SetSourcePath(source);
-    EVOadj(state, host);
-    host.SetPlaylistPath(Playlist());
-    XPLadj(state, host);
+    host.controls.EVOadj(source);
+    host.controls.XPLadj(Playlist());
     host.output_folder = out;
-    host.SetLabel(Kind::Audio, 0, "DD+.stream.00");
-    Tick(host, Kind::Audio, 0, true);
+    SlotChoice audio = host.Slot(Kind::Audio, 0);
+    audio.label = "DD+.stream.00";
+    host.controls.SetSlot(Kind::Audio, 0, audio);
+    host.controls.Tick(Kind::Audio, 0, true);
     auto run = std::async(std::launch::async, [this, op]() -> std::string {
       try {
         switch (op) {
           case Op::ReadEvo:
-            bCheckClick(state, host);
+            host.bCheckClick();
             break;
           case Op::Demux:
-            bDemuxClick(state, host);
+            host.bDemuxClick();
             break;
           case Op::Rebuild:
-            bRebuildClick(state, host);
+            host.bRebuildClick();
             break;
           case Op::ReadXpl:
-            bReadXPLClick(state, host);
+            host.bReadXPLClick();
             break;
         }
       } catch (const Error& e) {
@@ -157,13 +156,15 @@ class SpecialFileTest : public ::testing::TestWithParam<Case> {
   std::vector<std::string> fifos;
   std::vector<int> fds;
   AppState state;
-  RecordingHost host;
+  RecordingHost host{state};
 };
 
 const Case kCases[] = {
-    {"read_evo_of_a_fifo", Op::ReadEvo, [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
+    {"read_evo_of_a_fifo", Op::ReadEvo,
+     [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
     {"demux_of_a_fifo", Op::Demux, [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
-    {"rebuild_of_a_fifo", Op::Rebuild, [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
+    {"rebuild_of_a_fifo", Op::Rebuild,
+     [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
     {"read_evo_of_a_pipe_carrying_an_evo", Op::ReadEvo,
      [](SpecialFileTest& t) { return t.source = t.Pipe(); }},
     {"read_evo_of_a_device", Op::ReadEvo,
@@ -202,8 +203,12 @@ TEST_P(SpecialFileTest, RefusedAtOnceAndNothingWritten) {
     EXPECT_NE(line, "Done.");
     EXPECT_NE(line.rfind("Creating", 0), 0u) << line;
   }
-  EXPECT_FALSE(state.SourceStream.IsOpen());
-  EXPECT_FALSE(state.VideoOutput[0].IsOpen() || state.AudioOutput[0].IsOpen());
+  for (const std::string& file :
+       {source, Second(), Playlist(), DemuxOutput("FEATURE_1"), RebuildOutput("FEATURE_1")}) {
+    if (fs::is_regular_file(file)) {
+      EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, SpecialFileTest, ::testing::ValuesIn(kCases),

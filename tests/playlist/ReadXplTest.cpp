@@ -13,7 +13,6 @@
 #include "engine/Error.h"
 #include "engine/File.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "support/RecordingHost.h"
@@ -35,16 +34,19 @@ std::string ReadFile(const std::string& path) {
 // One Read XPL run on a playlist, for the source FEATURE_1.EVO of a disc.
 class ReadXpl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state.PlaylistName = "VPLST000.XPL";
-    state.OutputBaseName = "FEATURE_1";
-    host.source_path = "/disc/HVDVD_TS/FEATURE_1.EVO";
-    host.read_xpl_enabled = true;
+  void SetUp() override { Source(*host); }
+  // The source FEATURE_1.EVO of a disc, chosen.
+  void Source(RecordingHost& h) { h.controls.EVOadj("/disc/HVDVD_TS/FEATURE_1.EVO"); }
+  // A fresh host, as for a new window.
+  void Renew() {
+    host = std::make_unique<RecordingHost>(state);
+    Source(*host);
   }
 
   void Run(const std::string& playlist_path) {
-    host.playlist_path = playlist_path;
-    bReadXPLClick(state, host);
+    playlist_ = playlist_path;
+    host->controls.XPLadj(playlist_path);
+    host->bReadXPLClick();
   }
   void RunText(const std::string& text) { Run(WritePlaylist(text)); }
   std::string WritePlaylist(const std::string& text) {
@@ -61,65 +63,61 @@ class ReadXpl : public ::testing::Test {
         EXPECT_EQ(slots[k], listed ? 1 : -1) << kind << " slot " << k;
       }
     };
-    check(state.Streams.VideoSlots, video, "video");
-    check(state.Streams.AudioSlots, audio, "audio");
-    check(state.Streams.SubpictureSlots, sub, "subpicture");
+    check(state.streams.video_slots, video, "video");
+    check(state.streams.audio_slots, audio, "audio");
+    check(state.streams.subpicture_slots, sub, "subpicture");
   }
 
   // True when the playlist is closed: another exclusive open succeeds.
-  bool PlaylistClosed() {
-    if (state.SourceStream.IsOpen()) return false;
-    InputFile again;
-    again.Open(host.playlist_path);
-    return true;
-  }
+  bool PlaylistClosed() { return fixture::IsUnlocked(playlist_); }
 
   AppState state;
-  RecordingHost host;
+  std::unique_ptr<RecordingHost> host = std::make_unique<RecordingHost>(state);
   fixture::TempDir dir;
+  std::string playlist_;
 };
 
 TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
-  host.audio[7] = {true, true, "DD.stream.07", "old"};
+  host->controls.SetSlot(Kind::Audio, 7, {true, true, "DD.stream.07", "old"});
   RunText(ReadFile(kSamplePlaylist));
   const std::string size = std::to_string(ReadFile(kSamplePlaylist).size());
 
-  EXPECT_EQ(host.transcript, (Lines{
-                                 "log:Open VPLST000.XPL",
-                                 "log:Filesize: " + size + " bytes",
-                                 "status1:" + size + "/" + size + " bytes",
-                                 "log:VC-1.stream.0 found!",
-                                 "log:VC-1.stream.1 found!",
-                                 "log:DD+.6ch.stream.00.English found!",
-                                 "log:DTS.6ch.stream.01.English found!",
-                                 "log:LPCM.2ch.stream.02.Score found!",
-                                 "log:DD.2ch.stream.03.Commentary found!",
-                                 "log:2bitRLC.stream.00.English found!",
-                                 "log:8bitRLC.stream.01.EnglishSDH found!",
-                                 "log:Done.",
-                                 "log:",
-                                 "status0:Ready",
-                                 "status1:",
-                             }));
+  EXPECT_EQ(host->transcript, (Lines{
+                                  "log:Open VPLST000.XPL",
+                                  "log:Filesize: " + size + " bytes",
+                                  "status1:" + size + "/" + size + " bytes",
+                                  "log:VC-1.stream.0 found!",
+                                  "log:VC-1.stream.1 found!",
+                                  "log:DD+.6ch.stream.00.English found!",
+                                  "log:DTS.6ch.stream.01.English found!",
+                                  "log:LPCM.2ch.stream.02.Score found!",
+                                  "log:DD.2ch.stream.03.Commentary found!",
+                                  "log:2bitRLC.stream.00.English found!",
+                                  "log:8bitRLC.stream.01.EnglishSDH found!",
+                                  "log:Done.",
+                                  "log:",
+                                  "status0:Ready",
+                                  "status1:",
+                              }));
 
   // The feature title from its start tag to its end tag, one tag per line,
   // indented by depth (document type, Playlist, TitleSet: three levels).
-  ASSERT_EQ(host.xpl_lines.size(), 29u);
-  EXPECT_EQ(host.xpl_lines.front(),
+  ASSERT_EQ(host->xpl_lines.size(), 29u);
+  EXPECT_EQ(host->xpl_lines.front(),
             "      <Title id=\"Feature\" titleNumber=\"2\" type=\"Original\"            "
             "titleDuration=\"01:52:30:00\" displayName=\"Feature Presentation\"            "
             "onEnd=\"Menu\">");
-  EXPECT_EQ(host.xpl_lines[4],
+  EXPECT_EQ(host->xpl_lines[4],
             "          <Audio track=\"1\" streamNumber=\"1\" mediaAttr=\"1\" langcode=\"en:00\""
             "                description=\"English\"/>");
-  EXPECT_EQ(host.xpl_lines[10], "        </PrimaryAudioVideoClip>");
-  EXPECT_EQ(host.xpl_lines.back(), "      </Title>");
-  for (const std::string& line : host.xpl_lines) {
+  EXPECT_EQ(host->xpl_lines[10], "        </PrimaryAudioVideoClip>");
+  EXPECT_EQ(host->xpl_lines.back(), "      </Title>");
+  for (const std::string& line : host->xpl_lines) {
     EXPECT_EQ(line.find("TRAILER_1"), std::string::npos) << line;
     EXPECT_EQ(line.find("FEATURE_10"), std::string::npos) << line;
   }
 
-  ASSERT_EQ(host.xpl_tree.nodes.size(), 5u);
+  ASSERT_EQ(host->xpl_tree.nodes.size(), 5u);
   const std::vector<std::pair<std::string, Lines>> tree = {
       {"Info",
        {"Title: Vantrel Sample Disc", "Name: Feature Presentation", "Duration: 01:52:30:00"}},
@@ -133,35 +131,35 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
         "00:58:00:00: Night Crossing", "01:31:05:00: Landfall", "01:47:10:00: End Credits"}},
   };
   for (std::size_t i = 0; i < tree.size(); ++i) {
-    EXPECT_EQ(host.xpl_tree.nodes[i].text, tree[i].first);
-    EXPECT_EQ(host.xpl_tree.nodes[i].children, tree[i].second) << tree[i].first;
+    EXPECT_EQ(host->xpl_tree.nodes[i].text, tree[i].first);
+    EXPECT_EQ(host->xpl_tree.nodes[i].children, tree[i].second) << tree[i].first;
   }
 
   // Boxes: audio and subtitle get caption and tooltip, video 0 only its caption.
   for (int k = 0; k < 16; ++k) {
-    const PlainHost::Slot& audio = host.audio[k];
+    const SlotChoice& audio = host->Slot(Kind::Audio, k);
     bool listed = k <= 3;
     EXPECT_EQ(audio.enabled, listed) << k;
     EXPECT_EQ(audio.ticked, listed) << k;
-    EXPECT_EQ(audio.label, listed ? audio.tooltip : "No audio stream") << k;
-    EXPECT_EQ(host.sub[k].enabled, k <= 1) << k;
+    EXPECT_EQ(audio.label, listed ? audio.tooltip.value_or("") : "No audio stream") << k;
+    EXPECT_EQ(host->Slot(Kind::Subpicture, k).enabled, k <= 1) << k;
   }
-  EXPECT_EQ(host.sub[1].label, "8bitRLC.stream.01.EnglishSDH");
-  EXPECT_EQ(host.sub[1].tooltip, "8bitRLC.stream.01.EnglishSDH");
-  EXPECT_TRUE(host.video[0].enabled && host.video[0].ticked);
-  EXPECT_EQ(host.video[0].label, "VC-1.stream.0");
-  EXPECT_EQ(host.video[0].tooltip, "");
-  EXPECT_FALSE(host.video[1].enabled);
-  EXPECT_EQ(host.video[1].label, "No video stream");
+  EXPECT_EQ(host->Slot(Kind::Subpicture, 1).label, "8bitRLC.stream.01.EnglishSDH");
+  EXPECT_EQ(host->Slot(Kind::Subpicture, 1).tooltip, "8bitRLC.stream.01.EnglishSDH");
+  EXPECT_TRUE(host->Slot(Kind::Video, 0).enabled && host->Slot(Kind::Video, 0).ticked);
+  EXPECT_EQ(host->Slot(Kind::Video, 0).label, "VC-1.stream.0");
+  EXPECT_FALSE(host->Slot(Kind::Video, 0).tooltip.has_value());
+  EXPECT_FALSE(host->Slot(Kind::Video, 1).enabled);
+  EXPECT_EQ(host->Slot(Kind::Video, 1).label, "No video stream");
 
-  EXPECT_TRUE(host.demux_enabled);
-  EXPECT_TRUE(host.rebuild_enabled);
-  EXPECT_TRUE(host.read_xpl_enabled);
-  EXPECT_EQ(host.page, Page::Xpl);
+  EXPECT_TRUE(host->Enabled(Button::Demux));
+  EXPECT_TRUE(host->Enabled(Button::Rebuild));
+  EXPECT_TRUE(host->Enabled(Button::ReadXpl));
+  EXPECT_EQ(host->page, Page::Xpl);
   ExpectMarks({0, 1}, {0, 1, 2, 3}, {0, 1});
-  EXPECT_EQ(state.VideoAttr[1], "VC-1");
-  EXPECT_EQ(state.AudioAttr[3], "LPCM.2ch");
-  EXPECT_EQ(state.SubpictureAttr[2], "8bitRLC");
+  EXPECT_EQ(state.video_attr[1], "VC-1");
+  EXPECT_EQ(state.audio_attr[3], "LPCM.2ch");
+  EXPECT_EQ(state.subpicture_attr[2], "8bitRLC");
   EXPECT_TRUE(PlaylistClosed());
 }
 
@@ -173,23 +171,24 @@ TEST_F(ReadXpl, WithoutAMatchingTitleTheWholeFileShowsAndNothingIsLabelled) {
   // name first found on line 0 (the XML declaration).
   for (const char* base : {"", "FEATURE_1_FEATURE_2", "MENU_1", "standalone"}) {
     SCOPED_TRACE(base);
-    host = RecordingHost();
-    host.audio[5] = {true, true, "DD.stream.05", ""};
-    host.xpl_tree = earlier;
-    state.OutputBaseName = base;
+    Renew();
+    host->controls.SetSlot(Kind::Audio, 5, {true, true, "DD.stream.05", ""});
+    host->xpl_tree = earlier;
+    host->controls.Names().output_base_name = base;
+    host->controls.Names().source_name.clear();  // only the base name looks for a title
     RunText(ReadFile(kSamplePlaylist));
 
-    ASSERT_EQ(host.xpl_lines.size(), tag_count);
-    EXPECT_EQ(host.xpl_lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
-    EXPECT_EQ(host.xpl_lines[1], "<!DOCTYPE Playlist>");
-    EXPECT_EQ(host.xpl_lines.back(), "  </Playlist>");
-    EXPECT_EQ(host.lines,
+    ASSERT_EQ(host->xpl_lines.size(), tag_count);
+    EXPECT_EQ(host->xpl_lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+    EXPECT_EQ(host->xpl_lines[1], "<!DOCTYPE Playlist>");
+    EXPECT_EQ(host->xpl_lines.back(), "  </Playlist>");
+    EXPECT_EQ(host->lines,
               (Lines{"Open VPLST000.XPL", "Filesize: " + std::to_string(text.size()) + " bytes",
                      "Done.", ""}));
-    EXPECT_EQ(host.xpl_tree.nodes.size(), 1u);
-    EXPECT_FALSE(host.audio[5].enabled || host.audio[5].ticked);
-    EXPECT_EQ(host.audio[5].label, "No audio stream");
-    EXPECT_FALSE(host.demux_enabled);
+    EXPECT_EQ(host->xpl_tree.nodes.size(), 1u);
+    EXPECT_FALSE(host->Slot(Kind::Audio, 5).enabled || host->Slot(Kind::Audio, 5).ticked);
+    EXPECT_EQ(host->Slot(Kind::Audio, 5).label, "No audio stream");
+    EXPECT_FALSE(host->Enabled(Button::Demux));
     ExpectMarks({}, {}, {});
   }
 }
@@ -214,13 +213,14 @@ TEST_F(ReadXpl, AfterARunOverTheFollowOnFileTheSourcesOwnTitleShows) {
   const std::string text = ReadFile(kSamplePlaylist);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source_name) + " " + c.base);
-    host = RecordingHost();
-    state.SourceName = c.source_name;
-    state.OutputBaseName = c.base;
+    Renew();
+    host->controls.Names().source_name = c.source_name;
+    host->controls.Names().output_base_name = c.base;
     RunText(text);
-    EXPECT_EQ(host.xpl_lines.size() == 29u, c.found) << host.xpl_lines.size();
-    EXPECT_EQ(host.audio[0].label == "DD+.6ch.stream.00.English", c.found) << host.audio[0].label;
-    EXPECT_EQ(state.OutputBaseName, c.base);
+    EXPECT_EQ(host->xpl_lines.size() == 29u, c.found) << host->xpl_lines.size();
+    EXPECT_EQ(host->Slot(Kind::Audio, 0).label == "DD+.6ch.stream.00.English", c.found)
+        << host->Slot(Kind::Audio, 0).label;
+    EXPECT_EQ(host->controls.Names().output_base_name, c.base);
   }
 }
 
@@ -229,17 +229,16 @@ TEST_F(ReadXpl, AfterARunOverTheFollowOnFileTheSourcesOwnTitleShows) {
 TEST_F(ReadXpl, SampleDiscAfterReadEvoWithTheFollowOnFile) {
   const std::string source = fixture::CopySampleDisc(dir);
   if (source.empty()) GTEST_SKIP() << "the sample disc was not built (it needs ffmpeg)";
-  host = RecordingHost();
-  host.SetSourcePath(source);
-  EVOadj(state, host);
-  bCheckClick(state, host);
-  ASSERT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
-  bReadXPLClick(state, host);
-  EXPECT_EQ(host.xpl_lines.size(), 29u);
-  EXPECT_EQ(host.audio[0].label, "DD+.6ch.stream.00.English");
-  EXPECT_EQ(host.audio[3].label, "DD.2ch.stream.03.Commentary");
-  EXPECT_EQ(host.sub[1].label, "8bitRLC.stream.01.EnglishSDH");
-  EXPECT_TRUE(host.demux_enabled);
+  Renew();
+  host->controls.EVOadj(source);
+  host->bCheckClick();
+  ASSERT_EQ(host->controls.Names().output_base_name, "FEATURE_1_FEATURE_2");
+  host->bReadXPLClick();
+  EXPECT_EQ(host->xpl_lines.size(), 29u);
+  EXPECT_EQ(host->Slot(Kind::Audio, 0).label, "DD+.6ch.stream.00.English");
+  EXPECT_EQ(host->Slot(Kind::Audio, 3).label, "DD.2ch.stream.03.Commentary");
+  EXPECT_EQ(host->Slot(Kind::Subpicture, 1).label, "8bitRLC.stream.01.EnglishSDH");
+  EXPECT_TRUE(host->Enabled(Button::Demux));
 }
 
 // A playlist of our own listing tracks in two clips of one title.
@@ -268,18 +267,18 @@ TEST_F(ReadXpl, TrackRules) {
   // Video track 2: node and message for slot 1, no box. A stream listed by a
   // second clip counts once, with the first clip's description. A missing
   // channel count gives no suffix, a missing description an empty one.
-  EXPECT_EQ(host.lines, (Lines{"Open VPLST000.XPL",
-                               "Filesize: " + std::to_string(std::strlen(kTrackRules)) + " bytes",
-                               "VC-1.stream.1 found!", "DD+.6ch.stream.01.First found!",
-                               "DTS.stream.10. found!", "Done.", ""}));
-  EXPECT_EQ(host.xpl_tree.nodes[0].children, (Lines{"Name: Feature", "Duration: 00:10:00:00"}));
-  EXPECT_EQ(host.xpl_tree.nodes[1].children, (Lines{"VC-1.stream.1"}));
-  EXPECT_EQ(host.xpl_tree.nodes[2].children, (Lines{"DD+.6ch.stream.01.First", "DTS.stream.10."}));
-  EXPECT_EQ(host.xpl_tree.nodes[4].children, (Lines{"00:05:00:00: Scene 2"}));
-  EXPECT_FALSE(host.video[0].enabled);
-  EXPECT_FALSE(host.video[1].enabled);
-  EXPECT_EQ(host.audio[1].label, "DD+.6ch.stream.01.First");
-  EXPECT_EQ(host.audio[10].label, "DTS.stream.10.");
+  EXPECT_EQ(host->lines, (Lines{"Open VPLST000.XPL",
+                                "Filesize: " + std::to_string(std::strlen(kTrackRules)) + " bytes",
+                                "VC-1.stream.1 found!", "DD+.6ch.stream.01.First found!",
+                                "DTS.stream.10. found!", "Done.", ""}));
+  EXPECT_EQ(host->xpl_tree.nodes[0].children, (Lines{"Name: Feature", "Duration: 00:10:00:00"}));
+  EXPECT_EQ(host->xpl_tree.nodes[1].children, (Lines{"VC-1.stream.1"}));
+  EXPECT_EQ(host->xpl_tree.nodes[2].children, (Lines{"DD+.6ch.stream.01.First", "DTS.stream.10."}));
+  EXPECT_EQ(host->xpl_tree.nodes[4].children, (Lines{"00:05:00:00: Scene 2"}));
+  EXPECT_FALSE(host->Slot(Kind::Video, 0).enabled);
+  EXPECT_FALSE(host->Slot(Kind::Video, 1).enabled);
+  EXPECT_EQ(host->Slot(Kind::Audio, 1).label, "DD+.6ch.stream.01.First");
+  EXPECT_EQ(host->Slot(Kind::Audio, 10).label, "DTS.stream.10.");
   ExpectMarks({1}, {1, 10}, {});
 }
 
@@ -287,25 +286,25 @@ TEST_F(ReadXpl, AttributeListsAndTreeOutliveARun) {
   RunText(
       "<Playlist><AudioAttributeItem index=\"1\" codec=\"DD+\" channels=\"6\"/>"
       "<Title displayName=\"A\"><Clip src=\"FEATURE_1.MAP\"/></Title></Playlist>");
-  const XplTree first = host.xpl_tree;
+  const XplTree first = host->xpl_tree;
 
   // No attribute list this time: index 1 keeps the earlier text.
   RunText(
       "<Playlist><Title displayName=\"B\"><Clip src=\"FEATURE_1.MAP\">"
       "<Audio streamNumber=\"1\" mediaAttr=\"1\" description=\"English\"/>"
       "</Clip></Title></Playlist>");
-  EXPECT_EQ(host.audio[0].label, "DD+.6ch.stream.00.English");
-  EXPECT_EQ(host.audio[0].tooltip, "DD+.6ch.stream.00.English");
-  EXPECT_TRUE(host.audio[0].enabled && host.audio[0].ticked);
-  EXPECT_TRUE(host.demux_enabled);
-  const XplTree second = host.xpl_tree;
+  EXPECT_EQ(host->Slot(Kind::Audio, 0).label, "DD+.6ch.stream.00.English");
+  EXPECT_EQ(host->Slot(Kind::Audio, 0).tooltip, "DD+.6ch.stream.00.English");
+  EXPECT_TRUE(host->Slot(Kind::Audio, 0).enabled && host->Slot(Kind::Audio, 0).ticked);
+  EXPECT_TRUE(host->Enabled(Button::Demux));
+  const XplTree second = host->xpl_tree;
   EXPECT_NE(second.nodes[0].children, first.nodes[0].children);
 
   // Title not found: the tree keeps the second run's nodes.
-  state.OutputBaseName = "FEATURE_3";
+  host->controls.Names().output_base_name = "FEATURE_3";
   RunText("<Playlist><Title displayName=\"C\"><Clip src=\"FEATURE_1.MAP\"/></Title></Playlist>");
-  EXPECT_EQ(host.xpl_tree.nodes[0].children, second.nodes[0].children);
-  EXPECT_EQ(host.xpl_tree.nodes[2].children, second.nodes[2].children);
+  EXPECT_EQ(host->xpl_tree.nodes[0].children, second.nodes[0].children);
+  EXPECT_EQ(host->xpl_tree.nodes[2].children, second.nodes[2].children);
 }
 
 TEST_F(ReadXpl, NumbersOutsideTheTablesSkipTheTag) {
@@ -335,18 +334,18 @@ TEST_F(ReadXpl, NumbersOutsideTheTablesSkipTheTag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    host.Clear();
-    state.AudioAttr[1] = "DD";
+    host->Clear();
+    state.audio_attr[1] = "DD";
     const std::string text =
         std::string("<Playlist><Title displayName=\"T\"><Clip src=\"FEATURE_1.MAP\">") + c.tag +
         "<Audio streamNumber=\"1\" mediaAttr=\"1\" description=\"Main\"/></Clip></Title>"
         "</Playlist>";
     RunText(text);
-    EXPECT_EQ(host.lines,
+    EXPECT_EQ(host->lines,
               (Lines{"Open VPLST000.XPL", "Filesize: " + std::to_string(text.size()) + " bytes",
                      c.message, "DD.stream.00.Main found!", "Done.", ""}));
     ExpectMarks({}, {0}, {});
-    EXPECT_EQ(state.AudioAttr[1], "DD");
+    EXPECT_EQ(state.audio_attr[1], "DD");
   }
 }
 
@@ -361,27 +360,27 @@ TEST_F(ReadXpl, TagAcrossTwoReadBlocks) {
   RunText(text);
 
   const std::string size = std::to_string(text.size());
-  EXPECT_EQ(host.transcript[2], "status1:262144/" + size + " bytes");
-  EXPECT_EQ(host.transcript[3], "status1:" + size + "/" + size + " bytes");
-  EXPECT_EQ(host.lines[2], "DD+.6ch.stream.00.Split found!");
-  EXPECT_EQ(host.xpl_lines[2],
+  EXPECT_EQ(host->transcript[2], "status1:262144/" + size + " bytes");
+  EXPECT_EQ(host->transcript[3], "status1:" + size + "/" + size + " bytes");
+  EXPECT_EQ(host->lines[2], "DD+.6ch.stream.00.Split found!");
+  EXPECT_EQ(host->xpl_lines[2],
             "      <Audio streamNumber=\"1\" mediaAttr=\"1\" description=\"Split\"/>");
 }
 
 TEST_F(ReadXpl, EmptyFile) {
-  host.xpl_lines = {"from an earlier run"};
-  host.xpl_tree = {{{"Video", {"from an earlier run"}}}};
+  host->xpl_lines = {"from an earlier run"};
+  host->xpl_tree = {{{"Video", {"from an earlier run"}}}};
   RunText("");
-  EXPECT_EQ(host.transcript, (Lines{"log:Open VPLST000.XPL", "log:Filesize: 0 bytes", "log:Done.",
-                                    "log:", "status0:Ready", "status1:"}));
-  EXPECT_TRUE(host.xpl_lines.empty());
-  EXPECT_EQ(host.xpl_tree.nodes.size(), 1u);
-  EXPECT_TRUE(host.read_xpl_enabled);
+  EXPECT_EQ(host->transcript, (Lines{"log:Open VPLST000.XPL", "log:Filesize: 0 bytes", "log:Done.",
+                                     "log:", "status0:Ready", "status1:"}));
+  EXPECT_TRUE(host->xpl_lines.empty());
+  EXPECT_EQ(host->xpl_tree.nodes.size(), 1u);
+  EXPECT_TRUE(host->Enabled(Button::ReadXpl));
 }
 
 TEST_F(ReadXpl, MissingFileChangesNeitherTextNorTree) {
-  host.xpl_lines = {"from an earlier run"};
-  host.audio[2] = {true, true, "DD.stream.02", ""};
+  host->xpl_lines = {"from an earlier run"};
+  host->controls.SetSlot(Kind::Audio, 2, {true, true, "DD.stream.02", ""});
   const std::string path = WritePlaylist("") + ".missing";
   try {
     Run(path);
@@ -390,11 +389,11 @@ TEST_F(ReadXpl, MissingFileChangesNeitherTextNorTree) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot open file \"" + path + "\". No such file or directory");
   }
-  EXPECT_TRUE(host.lines.empty());
-  EXPECT_EQ(host.xpl_lines, Lines{"from an earlier run"});
-  EXPECT_FALSE(host.read_xpl_enabled);
-  EXPECT_FALSE(host.audio[2].enabled || host.audio[2].ticked);
-  EXPECT_EQ(host.page, Page::Xpl);
+  EXPECT_TRUE(host->lines.empty());
+  EXPECT_EQ(host->xpl_lines, Lines{"from an earlier run"});
+  EXPECT_FALSE(host->Enabled(Button::ReadXpl));
+  EXPECT_FALSE(host->Slot(Kind::Audio, 2).enabled || host->Slot(Kind::Audio, 2).ticked);
+  EXPECT_EQ(host->page, Page::Xpl);
 }
 
 TEST_F(ReadXpl, IndexThatIsNoNumberEndsTheRunWithTheFileClosed) {
@@ -409,7 +408,7 @@ TEST_F(ReadXpl, IndexThatIsNoNumberEndsTheRunWithTheFileClosed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    host = RecordingHost();
+    Renew();
     try {
       RunText("<Playlist>\r\n  <MediaAttributeList>\r\n    " + std::string(c.item) +
               "\r\n    <AudioAttributeItem index=\"2\" codec=\"DTS\"/>\r\n"
@@ -419,10 +418,10 @@ TEST_F(ReadXpl, IndexThatIsNoNumberEndsTheRunWithTheFileClosed) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
     // The text box shows the lines up to the bad tag; Read XPL can be used again.
-    EXPECT_EQ(host.xpl_lines,
+    EXPECT_EQ(host->xpl_lines,
               (Lines{"<Playlist>", "  <MediaAttributeList>", "    " + std::string(c.item)}));
-    EXPECT_TRUE(host.read_xpl_enabled);
-    EXPECT_EQ(std::find(host.lines.begin(), host.lines.end(), "Done."), host.lines.end());
+    EXPECT_TRUE(host->Enabled(Button::ReadXpl));
+    EXPECT_EQ(std::find(host->lines.begin(), host->lines.end(), "Done."), host->lines.end());
     EXPECT_TRUE(PlaylistClosed());
   }
 }
@@ -440,9 +439,9 @@ TEST_F(ReadXpl, ReadErrorClosesTheFile) {
     EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\". Input/output error");
   }
   faults::Install(nullptr);
-  EXPECT_EQ(host.transcript.back(),
+  EXPECT_EQ(host->transcript.back(),
             "status1:262144/" + std::to_string(kReadBufferSize + 10) + " bytes");
-  EXPECT_TRUE(host.read_xpl_enabled);
+  EXPECT_TRUE(host->Enabled(Button::ReadXpl));
   EXPECT_TRUE(PlaylistClosed());
 }
 

@@ -17,10 +17,10 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
-#include "host/Host.h"
+#include "engine/StreamIds.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -34,7 +34,7 @@ using fixture::TempDir;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPack = fixture::kPackSize;
-constexpr uint8_t kNavMarker = 0xBB;  // stands for a navigation pack in a pack list
+constexpr uint8_t kNavMarker = kSystemHeaderId;  // stands for a navigation pack in a pack list
 
 Stream Nav() {
   Stream nav;
@@ -103,8 +103,12 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
       continue;
     }
     const uint8_t* in = source.data() + index * kPack;
-    const std::size_t h = in[22];
-    const std::set<std::size_t> rewritable = {17, 23, 24, 22 + h, 23 + h};
+    const std::size_t h = in[kFirstHeaderLengthAt];
+    // The stream id, the system header bounds, and the byte that tells a
+    // stream apart behind the header (stream id extension, substream id).
+    const std::set<std::size_t> rewritable = {kFirstStreamIdAt, kAudioBoundAt, kVideoBoundAt,
+                                              kFirstHeaderLengthAt + h,
+                                              kFirstHeaderLengthAt + 1 + h};
     for (std::size_t i = 0; i < n; ++i) {
       if (out[i] != in[i] && !rewritable.contains(i)) {
         ADD_FAILURE() << "pack " << index << " changed at byte " << i;
@@ -112,13 +116,14 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
       }
     }
     std::string text = std::to_string(index) + " ";
-    const uint8_t c = out[17];
-    if (c == 0xBB) {
-      text += "nav v" + std::to_string(out[24] & 0x1F) + " a" + std::to_string(out[23] >> 2);
-    } else if (c == 0xBD) {
-      text += "BD " + Hex(out[23 + h]);
-    } else if (c == 0xFD) {
-      text += "FD " + Hex(out[22 + h]);
+    const uint8_t c = out[kFirstStreamIdAt];
+    if (c == kSystemHeaderId) {
+      text += "nav v" + std::to_string(out[kVideoBoundAt] & kVideoBoundMask) + " a" +
+              std::to_string(out[kAudioBoundAt] >> kAudioBoundShift);
+    } else if (c == kPrivateStream1) {
+      text += "BD " + Hex(out[kFirstHeaderLengthAt + 1 + h]);
+    } else if (c == kExtendedStreamId) {
+      text += "FD " + Hex(out[kFirstHeaderLengthAt + h]);
     } else {
       text += Hex(c);
     }
@@ -130,15 +135,14 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
 // A host whose event loop answers "Yes" to Cancel at the chosen hand-back.
 class PassHost : public RecordingHost {
  public:
-  explicit PassHost(AppState& state) : state_(state) {}
-  int handbacks = 0;
+  explicit PassHost(AppState& state) : RecordingHost(state), state_(state) {}
   int cancel_at = 0;  // 1 = the first hand-back; 0 = never
   bool cancel_was_enabled = false;
 
   void HandBack() override {
-    ++handbacks;
+    RecordingHost::HandBack();
     cancel_was_enabled = cancel_enabled;
-    if (handbacks == cancel_at) state_.CancelRequested = true;
+    if (handbacks == cancel_at) state_.cancel_requested = true;
   }
 
  private:
@@ -159,33 +163,36 @@ class RebuildTest : public ::testing::Test {
   RebuildTest() : host(state) {
     fs::create_directories(dir.File("out"));
     host.output_folder = dir.File("out");
-    host.continue_option = false;
+    host.options.continue_series = false;
   }
 
   // Writes the source into HVDVD_TS and chooses it, as a drop would.
   std::string Choose(const std::string& name, const Bytes& bytes) {
     const std::string path = dir.Write("HVDVD_TS/" + name, bytes);
-    host.SetSourcePath(path);
-    EVOadj(state, host);
+    host.controls.EVOadj(path);
     return path;
   }
 
   void SetTable(const std::vector<int>& video, const std::vector<int>& audio,
                 const std::vector<int>& sub) {
-    state.Streams.Clear();
-    std::copy(video.begin(), video.end(), state.Streams.VideoSlots.begin());
-    std::copy(audio.begin(), audio.end(), state.Streams.AudioSlots.begin());
-    std::copy(sub.begin(), sub.end(), state.Streams.SubpictureSlots.begin());
+    state.streams.Clear();
+    std::copy(video.begin(), video.end(), state.streams.video_slots.begin());
+    std::copy(audio.begin(), audio.end(), state.streams.audio_slots.begin());
+    std::copy(sub.begin(), sub.end(), state.streams.subpicture_slots.begin());
   }
 
+  // Ticks exactly these slots, as the boxes would hold them.
   void TickOnly(const std::vector<int>& video, const std::vector<int>& audio,
                 const std::vector<int>& sub) {
-    for (auto& s : host.video) s.ticked = false;
-    for (auto& s : host.audio) s.ticked = false;
-    for (auto& s : host.sub) s.ticked = false;
-    for (int k : video) host.video[k].ticked = true;
-    for (int k : audio) host.audio[k].ticked = true;
-    for (int k : sub) host.sub[k].ticked = true;
+    const std::pair<Kind, const std::vector<int>*> kinds[] = {
+        {Kind::Video, &video}, {Kind::Audio, &audio}, {Kind::Subpicture, &sub}};
+    for (const auto& [kind, ticked] : kinds) {
+      for (int slot = 0; slot < SlotCount(kind); ++slot) {
+        SlotChoice choice = host.Slot(kind, slot);
+        choice.ticked = std::find(ticked->begin(), ticked->end(), slot) != ticked->end();
+        host.controls.SetSlot(kind, slot, choice);
+      }
+    }
   }
 
   std::string OutputPath(const std::string& base = "FEATURE_1") const {
@@ -195,7 +202,7 @@ class RebuildTest : public ::testing::Test {
   // Runs the operation and returns the error text, or "" when it ended well.
   std::string Run() {
     try {
-      bRebuildClick(state, host);
+      host.bRebuildClick();
     } catch (const Error& e) {
       return e.what();
     }
@@ -256,8 +263,8 @@ const std::vector<int> kMarkers = {1, 1, 1};
 // The table as Read EVO leaves it for KeptKindsSource: subpictures 0x35 and
 // 0x77 lie in slots 21 and 23, which have no box.
 const std::vector<int> kKeptAudio = {-1, -1, 0x82, -1, -1, 0xA5, 0xB6, -1, -1, -1, -1, 0xCB};
-const std::vector<int> kKeptSub = {-1, -1, 0x62, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x35, -1, 0x77};
+const std::vector<int> kKeptSub = {-1, -1, 0x62, -1, -1, -1, -1, -1, -1, -1,   -1, -1,
+                                   -1, -1, -1,   -1, -1, -1, -1, -1, -1, 0x35, -1, 0x77};
 
 const KeepCase kKeepCases[] = {
     {"every_stream_ticked_renumbered_by_first_occurrence",
@@ -373,12 +380,12 @@ INSTANTIATE_TEST_SUITE_P(Rebuild, KeepTest, ::testing::ValuesIn(kKeepCases),
 TEST_F(RebuildTest, AfterReadEvoTheUntickedStreamsAreLeftOut) {
   const Bytes source = MixedSource();
   Choose("FEATURE_1.EVO", source);
-  bCheckClick(state, host);
-  ASSERT_EQ(state.Streams.AudioSlots[0], 0xC0);
-  ASSERT_EQ(state.Streams.SubpictureSlots[1], 0x21);
-  Tick(host, Kind::Audio, 0, false);
-  Tick(host, Kind::Subpicture, 1, false);
-  ASSERT_TRUE(host.rebuild_enabled);
+  host.bCheckClick();
+  ASSERT_EQ(state.streams.audio_slots[0], 0xC0);
+  ASSERT_EQ(state.streams.subpicture_slots[1], 0x21);
+  host.controls.Tick(Kind::Audio, 0, false);
+  host.controls.Tick(Kind::Subpicture, 1, false);
+  ASSERT_TRUE(host.Enabled(Button::Rebuild));
 
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Describe(source, ReadAll(OutputPath())),
@@ -465,36 +472,36 @@ TEST(RebuildIds, DropFunctions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AppState state;
-    state.Streams.Clear();
-    state.RebuildIdMap.fill(0xFF);
-    RebuildSelection selection;
+    state.streams.Clear();
+    state.rebuild_id_map.fill(0xFF);
+    Selection selection;
     uint8_t* next = nullptr;
     bool dropped = false;
     switch (c.fn) {
       case Video:
-        if (c.slot >= 0) state.Streams.VideoSlots[c.slot] = c.id;
+        if (c.slot >= 0) state.streams.video_slots[c.slot] = c.id;
         if (c.slot >= 0) selection.video[c.slot] = c.ticked;
-        next = &state.NextVideoNumber;
+        next = &state.next_video_number;
         *next = uint8_t(c.next);
         dropped = DropVideo(state, selection, uint8_t(c.id));
         break;
       case Audio:
-        if (c.slot >= 0) state.Streams.AudioSlots[c.slot] = c.id;
+        if (c.slot >= 0) state.streams.audio_slots[c.slot] = c.id;
         if (c.slot >= 0) selection.audio[c.slot] = c.ticked;
-        next = &state.NextAudioNumber;
+        next = &state.next_audio_number;
         *next = uint8_t(c.next);
         dropped = DropAudio(state, selection, uint8_t(c.id));
         break;
       case Sub:
-        if (c.slot >= 0) state.Streams.SubpictureSlots[c.slot] = c.id;
+        if (c.slot >= 0) state.streams.subpicture_slots[c.slot] = c.id;
         if (c.slot >= 0) selection.subpicture[c.slot] = c.ticked;
-        next = &state.NextSubpictureNumber;
+        next = &state.next_subpicture_number;
         *next = uint8_t(c.next);
         dropped = DropSubpicture(state, selection, uint8_t(c.id));
         break;
     }
     EXPECT_EQ(dropped, c.dropped);
-    EXPECT_EQ(state.RebuildIdMap[c.id], c.new_id);
+    EXPECT_EQ(state.rebuild_id_map[c.id], c.new_id);
     EXPECT_EQ(*next, c.dropped ? c.next : c.next + 1);
   }
 }
@@ -502,15 +509,15 @@ TEST(RebuildIds, DropFunctions) {
 // A stream keeps the id that its first pack got; the counter moves once.
 TEST(RebuildIds, FirstAssignmentSticks) {
   AppState state;
-  state.Streams.Clear();
-  state.RebuildIdMap.fill(0xFF);
-  RebuildSelection selection;
+  state.streams.Clear();
+  state.rebuild_id_map.fill(0xFF);
+  Selection selection;
   EXPECT_FALSE(DropAudio(state, selection, 0xC4));
   EXPECT_FALSE(DropAudio(state, selection, 0x8B));
   EXPECT_FALSE(DropAudio(state, selection, 0xC4));
-  EXPECT_EQ(state.RebuildIdMap[0xC4], 0xC0);
-  EXPECT_EQ(state.RebuildIdMap[0x8B], 0x89);
-  EXPECT_EQ(state.NextAudioNumber, 2);
+  EXPECT_EQ(state.rebuild_id_map[0xC4], 0xC0);
+  EXPECT_EQ(state.rebuild_id_map[0x8B], 0x89);
+  EXPECT_EQ(state.next_audio_number, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -531,14 +538,14 @@ TEST_F(RebuildTest, FollowOnFileIsAppendedWithTheSameIdMap) {
   const Bytes second = second_evo.Data();
   const std::string path = Choose("FEATURE_1.EVO", first);
   dir.Write("HVDVD_TS/FEATURE_2.EVO", second);
-  host.continue_option = true;
+  host.options.continue_series = true;
   SetTable({}, {0xC0, 0xC1}, {});
   TickOnly({0}, {0, 1}, {});
   // An older, longer output of the same name is replaced.
   fixture::WriteBytes(OutputPath("FEATURE_1_FEATURE_2"), Bytes(3 * 1024 * 1024, 0x77));
 
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(state.OutputBaseName, "FEATURE_1_FEATURE_2");
+  EXPECT_EQ(host.controls.Names().output_base_name, "FEATURE_1_FEATURE_2");
   EXPECT_EQ(Describe(Concat(first, second), ReadAll(OutputPath("FEATURE_1_FEATURE_2"))),
             (std::vector<std::string>{"0 nav v1 a2", "1 BD C0", "2 BD 80", "3 nav v1 a2", "4 BD C1",
                                       "5 BD C0"}));
@@ -549,13 +556,15 @@ TEST_F(RebuildTest, FollowOnFileIsAppendedWithTheSameIdMap) {
           "log:Creating " + OutputPath("FEATURE_1_FEATURE_2"), "status0:Rebuilding FEATURE_1.EVO",
           "log:Continue on FEATURE_2.EVO", "status0:Rebuilding FEATURE_2.EVO", "log:Done.",
           "log:", "status0:Ready", "status1:"}));
-  EXPECT_TRUE(host.demux_enabled);
-  EXPECT_TRUE(host.rebuild_enabled);
+  EXPECT_TRUE(host.Enabled(Button::Demux));
+  EXPECT_TRUE(host.Enabled(Button::Rebuild));
   EXPECT_FALSE(host.cancel_enabled);
   EXPECT_EQ(host.page, Page::Status);
-  EXPECT_TRUE(state.WritingOutput);
-  EXPECT_FALSE(state.SourceStream.IsOpen());
-  EXPECT_FALSE(state.VideoOutput[0].IsOpen());
+  EXPECT_TRUE(state.writing_output);
+  for (const std::string& file :
+       {path, dir.File("HVDVD_TS/FEATURE_2.EVO"), OutputPath("FEATURE_1_FEATURE_2")}) {
+    EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
+  }
 }
 
 TEST_F(RebuildTest, ProgressEveryFourMebibytesWithHandBack) {
@@ -586,19 +595,19 @@ TEST_F(RebuildTest, CancelStopsAfterThePackInHand) {
   for (int i = 0; i < 2048 + 300; ++i) source.insert(source.end(), pack.begin(), pack.end());
   Choose("FEATURE_1.EVO", source);
   dir.Write("HVDVD_TS/FEATURE_2.EVO", pack);
-  host.continue_option = true;
+  host.options.continue_series = true;
   host.cancel_at = 1;
   SetTable({}, {}, {});
   TickOnly({}, {0}, {});
 
   ASSERT_EQ(Run(), "");
-  EXPECT_TRUE(state.CancelRequested);
+  EXPECT_TRUE(state.cancel_requested);
   EXPECT_EQ(ReadAll(OutputPath("FEATURE_1_FEATURE_2")).size(), 4u * 1024 * 1024);
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Continue on FEATURE_2.EVO"), 0);
   EXPECT_EQ(host.lines.back(), "");
   EXPECT_EQ(host.lines[host.lines.size() - 2], "Done.");
   EXPECT_FALSE(host.cancel_enabled);
-  EXPECT_TRUE(host.rebuild_enabled);
+  EXPECT_TRUE(host.Enabled(Button::Rebuild));
 }
 
 TEST_F(RebuildTest, EmptySourceGivesAnEmptyOutputWithoutProgress) {
@@ -676,14 +685,14 @@ TEST_P(ShortPackTest, JudgedOnTheStaleBuffer) {
   const Bytes full = evo.Data();
   evo.Pack(AudioSubstream(0x80), Bytes(64, 0x11));
   const Bytes last(evo.Data().end() - kPack, evo.Data().end());
-  ASSERT_EQ(last[17], 0xBD);
-  ASSERT_EQ(last[22], 0);  // no PTS
+  ASSERT_EQ(last[kFirstStreamIdAt], kPrivateStream1);
+  ASSERT_EQ(last[kFirstHeaderLengthAt], 0);  // no PTS
   const Bytes tail(last.begin(), last.begin() + c.tail);
 
   if (c.in_follow_on) {
     Choose("FEATURE_1.EVO", full);
     dir.Write("HVDVD_TS/FEATURE_2.EVO", tail);
-    host.continue_option = true;
+    host.options.continue_series = true;
   } else {
     Choose("FEATURE_1.EVO", Concat(full, tail));
   }
@@ -770,7 +779,8 @@ void PrintTo(const ShiftCase& c, std::ostream* os) {
 
 Bytes Join(const std::vector<Bytes>& packs, std::size_t from, std::size_t to) {
   Bytes bytes;
-  for (std::size_t k = from; k < to; ++k) bytes.insert(bytes.end(), packs[k].begin(), packs[k].end());
+  for (std::size_t k = from; k < to; ++k)
+    bytes.insert(bytes.end(), packs[k].begin(), packs[k].end());
   return bytes;
 }
 
@@ -790,8 +800,9 @@ const ShiftCase kShiftCases[] = {
      [](std::size_t n) { return AllBut(n, n); }},
     {"junk_bytes_between_two_packs",
      [](const std::vector<Bytes>& p) {
-       return std::pair{Concat(Concat(Join(p, 0, 100), Bytes{0x00, 0x00, 0x01}), Join(p, 100, p.size())),
-                        Bytes{}};
+       return std::pair{
+           Concat(Concat(Join(p, 0, 100), Bytes{0x00, 0x00, 0x01}), Join(p, 100, p.size())),
+           Bytes{}};
      },
      [](std::size_t n) { return AllBut(n, n); }},
     // Zeros from pack 10 on, up to a pack start code that the first read
@@ -813,9 +824,9 @@ const ShiftCase kShiftCases[] = {
      [](std::size_t n) { return AllBut(n, 127); }},
     {"follow_on_file_with_junk_in_front_and_behind",
      [](const std::vector<Bytes>& p) {
-       return std::pair{Join(p, 0, 450),
-                        Concat(Concat(Bytes{1, 2, 3, 4, 5}, Join(p, 450, p.size())),
-                               Bytes(100, 0xEE))};
+       return std::pair{
+           Join(p, 0, 450),
+           Concat(Concat(Bytes{1, 2, 3, 4, 5}, Join(p, 450, p.size())), Bytes(100, 0xEE))};
      },
      [](std::size_t n) { return AllBut(n, n); }},
 };
@@ -828,7 +839,7 @@ class ShiftTest : public RebuildTest, public ::testing::WithParamInterface<Shift
     Choose("FEATURE_1.EVO", first);
     fs::remove(dir.File("HVDVD_TS/FEATURE_2.EVO"));
     if (!second.empty()) dir.Write("HVDVD_TS/FEATURE_2.EVO", second);
-    host.continue_option = !second.empty();
+    host.options.continue_series = !second.empty();
     SetTable({0x55}, {0xC0, 0xC1}, {});
     TickOnly({0}, {1}, {});
     EXPECT_EQ(Run(), "");
@@ -841,7 +852,8 @@ TEST_P(ShiftTest, GoesOnAtTheNextPackStartCode) {
   const std::vector<Bytes> packs = ManyPacks();
   const auto [first, second] = c.files(packs);
   Bytes found;
-  for (std::size_t k : c.found(packs.size())) found.insert(found.end(), packs[k].begin(), packs[k].end());
+  for (std::size_t k : c.found(packs.size()))
+    found.insert(found.end(), packs[k].begin(), packs[k].end());
   const Bytes expected = RebuildOf(found, {});
   ASSERT_GT(expected.size(), 500 * kPack);
 
@@ -902,7 +914,8 @@ class RebuildErrorTest : public RebuildTest, public ::testing::WithParamInterfac
     Choose("FEATURE_1.EVO", source);
     SetTable({}, {}, {});
     TickOnly({}, {0}, {});
-    host.demux_enabled = host.rebuild_enabled = true;
+    host.controls.cbVideoClick();  // Demux and Rebuild enabled, as the tick leaves them
+    ASSERT_TRUE(host.Enabled(Button::Demux) && host.Enabled(Button::Rebuild));
   }
   std::string Source() const { return dir.File("HVDVD_TS/FEATURE_1.EVO"); }
 };
@@ -952,11 +965,12 @@ TEST_P(RebuildErrorTest, EndsWithTheErrorAndClosesBothFiles) {
     error = Run();
   }
   EXPECT_EQ(error, c.message(*this));
-  EXPECT_FALSE(state.SourceStream.IsOpen());
-  EXPECT_FALSE(state.VideoOutput[0].IsOpen());
+  for (const std::string& file : {dir.File("HVDVD_TS/FEATURE_1.EVO"), OutputPath()}) {
+    EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
+  }
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Done."), 0);
-  EXPECT_FALSE(host.demux_enabled);
-  EXPECT_FALSE(host.rebuild_enabled);
+  EXPECT_FALSE(host.Enabled(Button::Demux));
+  EXPECT_FALSE(host.Enabled(Button::Rebuild));
   EXPECT_FALSE(host.cancel_enabled);
 }
 
@@ -993,7 +1007,7 @@ TEST_P(OutputIsSourceTest, CreateIsRefusedAndTheSourceKept) {
   const Bytes source = PacksOf({Nav(), fixture::AudioSubstream(0x80)});
   Choose("FEATURE_1.EVO", source);
   const std::string second = dir.Write("HVDVD_TS/FEATURE_2.EVO", source);
-  host.continue_option = c.follow_on;
+  host.options.continue_series = c.follow_on;
   host.output_folder = dir.File("HVDVD_TS");
   SetTable({}, {}, {});
   TickOnly({}, {0}, {});
@@ -1009,7 +1023,7 @@ TEST_P(OutputIsSourceTest, CreateIsRefusedAndTheSourceKept) {
   EXPECT_EQ(Run(), "Cannot create file \"" + output + "\". " + std::strerror(EWOULDBLOCK));
   EXPECT_TRUE(ReadAll(dir.File("HVDVD_TS/FEATURE_1.EVO")) == source);
   EXPECT_TRUE(ReadAll(second) == source);
-  EXPECT_FALSE(state.SourceStream.IsOpen());
+  EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rebuild, OutputIsSourceTest, ::testing::ValuesIn(kSelfCases),

@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "engine/AppState.h"
-#include "host/Host.h"
+#include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
-#include "support/EvoBuilder.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -71,19 +70,19 @@ const char* KindName(Kind kind) {
 }
 
 // The payload of every ticked slot, by Demux into its own folder.
-std::map<Slot, Bytes> DemuxTicked(AppState& state, RecordingHost& host, const std::string& folder) {
+std::map<Slot, Bytes> DemuxTicked(RecordingHost& host, const std::string& folder) {
   fs::create_directories(folder);
   host.output_folder = folder;
-  bDemuxClick(state, host);
+  host.bDemuxClick();
   std::map<Slot, Bytes> payload;
   for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
-    const std::string ext = kind == Kind::Video   ? host.VideoExt()
-                            : kind == Kind::Audio ? host.AudioExt()
-                                                  : host.SubExt();
+    const std::string ext = kind == Kind::Video   ? host.extensions.video
+                            : kind == Kind::Audio ? host.extensions.audio
+                                                  : host.extensions.subpicture;
     for (int slot = 0; slot < (kind == Kind::Video ? 2 : 16); ++slot) {
-      if (!host.IsTicked(kind, slot)) continue;
-      payload[{kind, slot}] = ReadAll(
-          OutputFileName(folder, state.OutputBaseName, host.Label(kind, slot), ext));
+      if (!host.Slot(kind, slot).ticked) continue;
+      payload[{kind, slot}] = ReadAll(OutputFileName(folder, host.controls.Names().output_base_name,
+                                                     host.Slot(kind, slot).label, ext));
     }
   }
   return payload;
@@ -105,31 +104,30 @@ std::string RoundTrip(const fixture::TempDir& dir, const std::string& source,
                       const std::vector<Slot>& ticks, const std::vector<Kept>& kept,
                       bool continue_option) {
   AppState state;
-  RecordingHost host;
-  host.continue_option = continue_option;
-  host.SetSourcePath(source);
-  EVOadj(state, host);
-  bCheckClick(state, host);
+  RecordingHost host{state};
+  host.options.continue_series = continue_option;
+  host.controls.EVOadj(source);
+  host.bCheckClick();
   for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
     for (int slot = 0; slot < SlotCount(kind); ++slot) {
       const bool ticked = std::find(ticks.begin(), ticks.end(), Slot{kind, slot}) != ticks.end();
       if (ticked) {
-        EXPECT_TRUE(host.IsSlotEnabled(kind, slot)) << KindName(kind) << " " << slot;
+        EXPECT_TRUE(host.Slot(kind, slot).enabled) << KindName(kind) << " " << slot;
       }
-      Tick(host, kind, slot, ticked);
+      host.controls.Tick(kind, slot, ticked);
     }
   }
   fs::create_directories(dir.File("rebuilt"));
   host.output_folder = dir.File("rebuilt");
-  bRebuildClick(state, host);
-  const std::string rebuilt = dir.File("rebuilt/" + state.OutputBaseName + ".rebuilt.EVO");
-  const std::map<Slot, Bytes> original = DemuxTicked(state, host, dir.File("demux"));
+  host.bRebuildClick();
+  const std::string rebuilt =
+      dir.File("rebuilt/" + host.controls.Names().output_base_name + ".rebuilt.EVO");
+  const std::map<Slot, Bytes> original = DemuxTicked(host, dir.File("demux"));
 
-  host.continue_option = false;
-  host.SetSourcePath(rebuilt);
-  EVOadj(state, host);
-  bCheckClick(state, host);
-  const std::map<Slot, Bytes> again = DemuxTicked(state, host, dir.File("demux-rebuilt"));
+  host.options.continue_series = false;
+  host.controls.EVOadj(rebuilt);
+  host.bCheckClick();
+  const std::map<Slot, Bytes> again = DemuxTicked(host, dir.File("demux-rebuilt"));
 
   std::vector<Slot> expected_slots;
   for (const Kept& k : kept) expected_slots.push_back({k.kind, k.to});
@@ -147,7 +145,8 @@ std::string RoundTrip(const fixture::TempDir& dir, const std::string& source,
       continue;
     }
     EXPECT_FALSE(a->second.empty());
-    EXPECT_TRUE(a->second == b->second) << a->second.size() << " bytes against " << b->second.size();
+    EXPECT_TRUE(a->second == b->second)
+        << a->second.size() << " bytes against " << b->second.size();
   }
   return rebuilt;
 }
@@ -210,7 +209,8 @@ class Payloads {
       payloads_["made." + n] = made;  // no zero byte, so no start code inside
     }
     // FFmpeg writes no VC-1: the sample disc's stream, cut at two lengths.
-    const std::string disc = std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/FEATURE_1.EVO";
+    const std::string disc =
+        std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/FEATURE_1.EVO";
     const std::string vc1 = dir_.File("vc1");
     if (fs::exists(disc) && std::system(("ffmpeg -v error -y -i '" + disc +
                                          "' -map 0:v:0 -c copy -f data '" + vc1 + "'")
@@ -246,8 +246,8 @@ void PrintTo(const KindCase& c, std::ostream* os) {
 using fixture::AudioSubstream;
 using fixture::H264Video;
 using fixture::LpcmSubstream;
-using fixture::Mpeg2Video;
 using fixture::MlpSubstream;
+using fixture::Mpeg2Video;
 using fixture::SubpictureSubstream;
 using fixture::Vc1Video;
 constexpr Kind kVideo = Kind::Video;
@@ -365,9 +365,8 @@ class SampleDiscRoundTrip : public ::testing::Test {
 TEST_F(SampleDiscRoundTrip, TheSelectedStreamsUnderNewIds) {
   const std::vector<std::string> original = ProbeStreams(source_);
   ASSERT_NE(std::find(original.begin(), original.end(), "eac3 0xc0"), original.end());
-  const std::string rebuilt =
-      RoundTrip(dir, source_, {{kVideo, 0}, {kAudio, 1}, {kSub, 0}},
-                {{kVideo, 0, 0}, {kAudio, 1, 0}, {kSub, 0, 0}}, true);
+  const std::string rebuilt = RoundTrip(dir, source_, {{kVideo, 0}, {kAudio, 1}, {kSub, 0}},
+                                        {{kVideo, 0, 0}, {kAudio, 1, 0}, {kSub, 0, 0}}, true);
   EXPECT_EQ(ProbeStreams(rebuilt),
             (std::vector<std::string>{"dts 0x88", "dvd_subtitle 0x20", "vc1 0xfd55"}));
 }

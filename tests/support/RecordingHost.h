@@ -1,25 +1,79 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "host/PlainHost.h"
+#include "operations/Api.h"
 
 namespace vantrel {
 
-// A PlainHost that keeps what an operation tells the user: every log line,
+// A front end for tests: it plays the roles the operations report through and
+// the view of a Controls model, and keeps what it was told: every log line,
 // and every log and status text in call order ("log:TEXT", "status0:TEXT",
 // "status1:TEXT"; status texts as passed, without the blank the panel adds).
-class RecordingHost : public PlainHost {
+// Its handlers run the model's with the Options page below, as the window's
+// buttons do.
+class RecordingHost : public Log,
+                      public Status,
+                      public EventLoop,
+                      public CancelControl,
+                      public ControlsView {
  public:
+  explicit RecordingHost(AppState& state);
+
+  // The Options page, with the window's defaults.
+  ReadOptions options;
+  Extensions extensions;
+  std::string output_folder;
+
+  Controls controls;
+
+  // What the operations and the model told it.
   std::vector<std::string> lines;
   std::vector<std::string> transcript;
+  std::array<std::string, 2> status = {" Ready", " Select or drop an EVO file to demux"};
+  bool cancel_enabled = false;
+  int handbacks = 0;
+  int repaints = 0;
+  Page page = Page::Status;
+  std::vector<std::string> xpl_lines;
+  XplTree xpl_tree = StartTree();
+
+  // Runs at each hand-back, as a click during the pass's hand-back would.
+  std::function<void()> on_handback;
+
+  // The four buttons.
+  void bCheckClick() { controls.bCheckClick(options); }
+  void bReadXPLClick() { controls.bReadXPLClick(); }
+  void bDemuxClick() { controls.bDemuxClick(options, extensions, output_folder); }
+  void bRebuildClick() { controls.bRebuildClick(options, output_folder); }
+
+  // A slot of the selection, and a button's enable state, as the model has them.
+  const SlotChoice& Slot(Kind kind, int slot) const { return controls.Slot(kind, slot); }
+  bool Enabled(Button button) const { return controls.Enabled(button); }
+
+  Reporter Report() { return Reporter(*this); }
+
+  // Clears the records of log and status texts.
+  void Clear();
 
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
+  void HandBack() override;
+  void Repaint() override { ++repaints; }
+  void SetCancelEnabled(bool enabled) override { cancel_enabled = enabled; }
 
-  // Clears both records.
-  void Clear();
+  void ShowSlot(Kind, int, const SlotChoice&) override {}
+  void ShowButton(Button, bool) override {}
+  void ShowPage(Page p) override { page = p; }
+  void ShowSourcePath(const std::string&) override {}
+  void ShowPlaylistPath(const std::string&) override {}
+  void ShowSourceDialogFolder(const std::string&) override {}
+  void ShowPlaylistDialog(const std::string&, const std::string&) override {}
+  void ShowXplLines(const std::vector<std::string>& shown) override { xpl_lines = shown; }
+  void ShowXplTree(const XplTree& tree) override { xpl_tree = tree; }
 };
 
 }  // namespace vantrel

@@ -1,6 +1,9 @@
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::fixture {
 
@@ -37,6 +40,14 @@ std::string TempDir::Write(const std::string& name, std::span<const uint8_t> byt
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   WriteBytes(path, bytes);
   return path;
+}
+
+bool IsUnlocked(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
 }
 
 }  // namespace vantrel::fixture

@@ -26,4 +26,8 @@ class TempDir {
   std::string path_;
 };
 
+// True when no open file holds the lock on path (or path does not exist): the
+// operation that opened it has closed it again.
+bool IsUnlocked(const std::string& path);
+
 }  // namespace vantrel::fixture

@@ -9,9 +9,8 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "host/Host.h"
-#include "support/BitWriter.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/BitWriter.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -85,7 +84,7 @@ TEST_F(LongSourceTest, CancelDuringReadEvoAsksNothing) {
   Click(Find("bCheck"));
   EXPECT_EQ(during, "00001");
   EXPECT_EQ(questions, 0);
-  EXPECT_TRUE(state->CancelRequested);
+  EXPECT_TRUE(state->cancel_requested);
   EXPECT_TRUE(errors.isEmpty());
   // The stopped pass still found the stream; the buttons are back.
   EXPECT_TRUE(BoxNamed("cbAudio00")->isChecked());
@@ -114,7 +113,7 @@ TEST_F(LongSourceTest, CancelDuringDemuxAsksFirst) {
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(Buttons(), "11110");
-    EXPECT_EQ(state->CancelRequested, yes);
+    EXPECT_EQ(state->cancel_requested, yes);
     if (yes) {
       EXPECT_LT(OutputSize(), payload_size);
     } else {
@@ -230,7 +229,7 @@ TEST_F(LongSourceTest, ControlsThatIgnoreClicksAreShownDisabledDuringAPass) {
                         : name.startsWith(QLatin1String("cbAudio")) ? Kind::Audio
                                                                     : Kind::Subpicture;
       const int slot = name.right(name.startsWith(QLatin1String("cbVideo")) ? 1 : 2).toInt();
-      EXPECT_EQ(box->isEnabled(), window->IsSlotEnabled(kind, slot)) << name.toStdString();
+      EXPECT_EQ(box->isEnabled(), window->Model().Slot(kind, slot).enabled) << name.toStdString();
     }
     if (!c.follow_on_gone) {
       EXPECT_TRUE(BoxNamed("cbAudio00")->isEnabled());
@@ -248,11 +247,11 @@ TEST_F(LongSourceTest, ClosingDuringAPassStopsItFirst) {
   Click(Find("bDemux"));
   EXPECT_TRUE(refused);  // the window waited for the pass
   EXPECT_FALSE(window->isVisible());
-  EXPECT_TRUE(state->CancelRequested);
+  EXPECT_TRUE(state->cancel_requested);
   EXPECT_EQ(questions, 0);
   EXPECT_LT(OutputSize(), payload_size);
-  EXPECT_FALSE(state->SourceStream.IsOpen());
-  EXPECT_FALSE(state->AudioOutput[0].IsOpen());
+  EXPECT_TRUE(fixture::IsUnlocked(source));
+  EXPECT_TRUE(fixture::IsUnlocked(out + "/FEATURE_1.DD+.stream.00.mpa"));
   EXPECT_EQ(StoredSettings().size(), 16);
 }
 
@@ -299,21 +298,22 @@ TEST_F(SampleDiscTest, ReadUntickDemux) {
       const bool expected = std::any_of(std::begin(found), std::end(found), [&](const Found& f) {
         return f.kind == kind && f.slot == slot;
       });
-      EXPECT_EQ(w.IsTicked(kind, slot), expected) << static_cast<int>(kind) << " " << slot;
-      EXPECT_EQ(w.IsSlotEnabled(kind, slot), expected);
+      EXPECT_EQ(w.Model().Slot(kind, slot).ticked, expected)
+          << static_cast<int>(kind) << " " << slot;
+      EXPECT_EQ(w.Model().Slot(kind, slot).enabled, expected);
       if (!expected) {
-        EXPECT_EQ(w.Label(kind, slot), ResetLabel(kind));
+        EXPECT_EQ(w.Model().Slot(kind, slot).label, ResetLabel(kind));
       }
       ticked += expected;
     }
   }
   EXPECT_EQ(ticked, 7);
-  EXPECT_EQ(w.Label(Kind::Video, 0), "VC-1.stream.0");
-  EXPECT_EQ(w.Label(Kind::Audio, 0), "DD+.stream.00");
+  EXPECT_EQ(w.Model().Slot(Kind::Video, 0).label, "VC-1.stream.0");
+  EXPECT_EQ(w.Model().Slot(Kind::Audio, 0).label, "DD+.stream.00");
 
   // Untick DTS and the extended subpicture with the mouse.
-  const std::string dts = w.Label(Kind::Audio, 1);
-  const std::string ext_sub = w.Label(Kind::Subpicture, 1);
+  const std::string dts = w.Model().Slot(Kind::Audio, 1).label;
+  const std::string ext_sub = w.Model().Slot(Kind::Subpicture, 1).label;
   w.ShowPage(Page::Audio);
   Click(BoxNamed("cbAudio01"));
   w.ShowPage(Page::Subpicture);

@@ -14,8 +14,7 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "engine/Scanner.h"
-#include "host/Host.h"
+#include "engine/Progress.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -34,11 +33,11 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
   // An EVO in HVDVD_TS brings the playlist beside it.
   DropFile(feature);
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), feature);
-  EXPECT_EQ(state->SourceDir, disc.Path() + "/HVDVD_TS/");
-  EXPECT_EQ(state->SourceName, "FEATURE_1.EVO");
-  EXPECT_EQ(state->OutputBaseName, "FEATURE_1");
-  EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");
-  EXPECT_EQ(state->PlaylistName, "VPLST000.XPL");
+  EXPECT_EQ(window->Model().Names().source_dir, disc.Path() + "/HVDVD_TS/");
+  EXPECT_EQ(window->Model().Names().source_name, "FEATURE_1.EVO");
+  EXPECT_EQ(window->Model().Names().output_base_name, "FEATURE_1");
+  EXPECT_EQ(window->Model().Names().playlist_dir, disc.Path() + "/ADV_OBJ/");
+  EXPECT_EQ(window->Model().Names().playlist_name, "VPLST000.XPL");
   EXPECT_EQ(Text(Find("eXPLfile")).toStdString(), disc.Path() + "/ADV_OBJ/VPLST000.XPL");
   EXPECT_EQ(Buttons(), "11000");
 
@@ -50,7 +49,7 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
             QUrl::fromLocalFile(QStringLiteral("/x/VPLST000.XPL"))});
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), vob);
   EXPECT_EQ(Text(Find("eXPLfile")), QStringLiteral("VPLST000.XPL"));
-  EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");  // kept from before
+  EXPECT_EQ(window->Model().Names().playlist_dir, disc.Path() + "/ADV_OBJ/");  // kept from before
   EXPECT_EQ(Buttons(), "11000");
 
   // Any other file changes nothing but is answered with a message; a remote
@@ -70,8 +69,8 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
             QUrl::fromLocalFile(QString::fromStdString(playlist))},
            qobject_cast<QPlainTextEdit*>(Find("mXPL"))->viewport());
   EXPECT_EQ(Text(Find("eXPLfile")).toStdString(), playlist);
-  EXPECT_EQ(state->PlaylistDir, disc.Path() + "/DISC/ADV_OBJ/");
-  EXPECT_EQ(state->SourceDir, disc.Path() + "/DISC/HVDVD_TS/");
+  EXPECT_EQ(window->Model().Names().playlist_dir, disc.Path() + "/DISC/ADV_OBJ/");
+  EXPECT_EQ(window->Model().Names().source_dir, disc.Path() + "/DISC/HVDVD_TS/");
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), vob);  // the source stays
 
   // A long path is taken whole.
@@ -85,7 +84,7 @@ TEST_F(RulesTest, DropKeepsTheSelectionAndBrowsingResetsIt) {
   fixture::TempDir disc;
   const std::string other = disc.Write("HVDVD_TS/FEATURE_9.EVO", std::vector<uint8_t>{0});
   DropFile(disc.Path() + "/HVDVD_TS/FEATURE_1.EVO");
-  w.SetSlotEnabled(Kind::Audio, 3, true);
+  EnableSlot(Kind::Audio, 3);
   w.ShowPage(Page::Audio);
   Click(BoxNamed("cbAudio03"));
   ASSERT_TRUE(BoxNamed("cbAudio03")->isChecked());
@@ -102,7 +101,7 @@ TEST_F(RulesTest, DropKeepsTheSelectionAndBrowsingResetsIt) {
   Click(Find("bbEVO"));
   EXPECT_EQ(dialog_folders, QStringList{QString::fromStdString(disc.Path() + "/HVDVD_TS")});
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), other);
-  EXPECT_EQ(state->SourceName, "FEATURE_9.EVO");
+  EXPECT_EQ(window->Model().Names().source_name, "FEATURE_9.EVO");
   EXPECT_FALSE(BoxNamed("cbAudio03")->isChecked());
   EXPECT_FALSE(BoxNamed("cbAudio03")->isEnabled());
   EXPECT_EQ(BoxNamed("cbAudio03")->text(), QStringLiteral("No audio stream"));
@@ -186,12 +185,14 @@ TEST_F(RulesTest, ACancelledDialogChangesNothing) {
       state = std::make_unique<AppState>();
       TfMain& w = Start();
       c.before();
-      w.SetSlotEnabled(Kind::Audio, 1, true);
-      Tick(w, Kind::Audio, 1, true);
+      EnableSlot(Kind::Audio, 1);
+      w.Model().Tick(Kind::Audio, 1, true);
       Find("bClear")->setFocus();
       const auto names = [this] {
-        return std::vector<std::string>{state->SourceDir, state->SourceName, state->OutputBaseName,
-                                        state->PlaylistDir, state->PlaylistName};
+        return std::vector<std::string>{
+            window->Model().Names().source_dir, window->Model().Names().source_name,
+            window->Model().Names().output_base_name, window->Model().Names().playlist_dir,
+            window->Model().Names().playlist_name};
       };
       const auto before = names();
       const QString source = Text(Find("eEVOfile"));
@@ -204,8 +205,8 @@ TEST_F(RulesTest, ACancelledDialogChangesNothing) {
       EXPECT_EQ(Text(Find("eXPLfile")), xpl);
       EXPECT_EQ(names(), before);
       EXPECT_EQ(Buttons(), buttons);
-      EXPECT_TRUE(w.IsTicked(Kind::Audio, 1));
-      EXPECT_TRUE(w.IsSlotEnabled(Kind::Audio, 1));
+      EXPECT_TRUE(w.Model().Slot(Kind::Audio, 1).ticked);
+      EXPECT_TRUE(w.Model().Slot(Kind::Audio, 1).enabled);
       EXPECT_EQ(QApplication::focusWidget(), Find("bClear"));
     }
   }
@@ -231,9 +232,9 @@ TEST_F(RulesTest, SelectionRuleOnRealClicks) {
     SCOPED_TRACE(source);
     const bool evo = std::string(source).ends_with("EVO");
     DropFile(disc.Path() + "/" + source);
-    Resetcbs(w);
-    w.SetSlotEnabled(Kind::Video, 0, true);
-    w.SetSlotEnabled(Kind::Subpicture, 15, true);
+    w.Model().Resetcbs();
+    EnableSlot(Kind::Video, 0);
+    EnableSlot(Kind::Subpicture, 15);
     w.ShowPage(Page::Video);
     Click(BoxNamed("cbVideo0"));
     EXPECT_EQ(Buttons(), evo ? "10110" : "10100");
@@ -341,7 +342,6 @@ TEST_F(RulesTest, ErrorBoxOnAMissingSource) {
   // and the selection is reset, until a rule enables them again.
   EXPECT_EQ(Buttons(), "01000");
   EXPECT_FALSE(w.Busy());
-  EXPECT_FALSE(state->SourceStream.IsOpen());
   DropFile(missing);
   EXPECT_EQ(Buttons(), "11000");
 }
@@ -397,8 +397,8 @@ TEST_F(RulesTest, FileFromTheCommandLine) {
   Start();
   EXPECT_TRUE(window->acceptDrops());
   EXPECT_EQ(window->SourcePath(), disc.Path() + "/HVDVD_TS/FEATURE_1.EVO");
-  EXPECT_EQ(state->SourceDir, disc.Path() + "/HVDVD_TS/");
-  EXPECT_EQ(state->PlaylistDir, disc.Path() + "/ADV_OBJ/");
+  EXPECT_EQ(window->Model().Names().source_dir, disc.Path() + "/HVDVD_TS/");
+  EXPECT_EQ(window->Model().Names().playlist_dir, disc.Path() + "/ADV_OBJ/");
   EXPECT_EQ(Buttons(), "11000");
 }
 

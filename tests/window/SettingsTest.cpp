@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "WindowFixture.h"
-#include "host/Host.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -52,27 +51,27 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
   TfMain& w = Start();
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 500, 420));
-  EXPECT_EQ(w.ContinueOption(), false);
-  EXPECT_EQ(w.FastCheck(), true);  // any value but 0 ticks the box
-  EXPECT_EQ(w.CountFrames(), false);
-  EXPECT_EQ(w.Details(), true);
-  EXPECT_EQ(w.AudioExt(), "ac3");
-  EXPECT_EQ(w.VideoExt(), "vc1");
-  EXPECT_EQ(w.SubExt(), "subtitle");  // in full, beyond the typing limit
+  EXPECT_EQ(w.ReadOptionsShown().continue_series, false);
+  EXPECT_EQ(w.ReadOptionsShown().fast_check, true);  // any value but 0 ticks the box
+  EXPECT_EQ(w.ReadOptionsShown().count_frames, false);
+  EXPECT_EQ(w.ReadOptionsShown().details, true);
+  EXPECT_EQ(w.ExtensionsShown().audio, "ac3");
+  EXPECT_EQ(w.ExtensionsShown().video, "vc1");
+  EXPECT_EQ(w.ExtensionsShown().subpicture, "subtitle");  // in full, beyond the typing limit
   EXPECT_EQ(w.OutputFolder(), "/out, demuxed");
   w.ShowPage(Page::Xpl);
   QCoreApplication::processEvents();
   EXPECT_EQ(Find("tvXPL")->width(), 200);
 
   // The folders only guide the source dialog: no source, Read EVO disabled.
-  EXPECT_EQ(state->SourceDir, disc + "/HVDVD_TS/");
-  EXPECT_EQ(state->PlaylistDir, disc + "/ADV_OBJ/");
+  EXPECT_EQ(window->Model().Names().source_dir, disc + "/HVDVD_TS/");
+  EXPECT_EQ(window->Model().Names().playlist_dir, disc + "/ADV_OBJ/");
   EXPECT_EQ(w.SourcePath(), "");
   EXPECT_EQ(Buttons(), "00000");
   Click(Find("bbEVO"));
   EXPECT_EQ(dialog_folders, QStringList{QString::fromStdString(disc + "/HVDVD_TS")});
   // Cancelled: the remembered folder stays.
-  EXPECT_EQ(state->SourceDir, disc + "/HVDVD_TS/");
+  EXPECT_EQ(window->Model().Names().source_dir, disc + "/HVDVD_TS/");
 
   // A second close writes every value again, from the window as it is now.
   BoxNamed("cbDetails")->setChecked(false);
@@ -148,8 +147,8 @@ TEST_F(SettingsTest, LoadErrors) {
     EXPECT_EQ(errors, QStringList{QString::fromLatin1(c.error)});
     EXPECT_EQ(w.frameGeometry().width(), 420);
     EXPECT_EQ(w.OutputFolder(), "/out");
-    EXPECT_TRUE(w.ContinueOption());
-    EXPECT_TRUE(w.Details());
+    EXPECT_TRUE(w.ReadOptionsShown().continue_series);
+    EXPECT_TRUE(w.ReadOptionsShown().details);
     EXPECT_EQ(BoxNamed("cbAudio00")->text(), QStringLiteral("Audio stream"));
   }
 }
@@ -159,7 +158,7 @@ TEST_F(SettingsTest, SignedIntegersWithinRangeLoad) {
   TfMain& w = Start();
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(8, 12));
-  EXPECT_TRUE(w.ContinueOption());
+  EXPECT_TRUE(w.ReadOptionsShown().continue_series);
 }
 
 TEST_F(SettingsTest, FailedSaveIsReportedAndTheWindowStillCloses) {

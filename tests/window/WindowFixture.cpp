@@ -91,6 +91,12 @@ void WindowTest::DropFile(const std::string& path) const {
   DropUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
 }
 
+void WindowTest::EnableSlot(Kind kind, int slot) const {
+  SlotChoice choice = window->Model().Slot(kind, slot);
+  choice.enabled = true;
+  window->Model().SetSlot(kind, slot, choice);
+}
+
 std::string WindowTest::Buttons() const {
   std::string result;
   for (const char* name : {"bCheck", "bReadXPL", "bDemux", "bRebuild", "bCancel"}) {

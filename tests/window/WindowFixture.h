@@ -75,6 +75,9 @@ class WindowTest : public ::testing::Test {
   void DropUrls(const QList<QUrl>& urls, QWidget* target = nullptr) const;
   void DropFile(const std::string& path) const;
 
+  // Enables a stream box, as if an operation had found a stream for it.
+  void EnableSlot(Kind kind, int slot) const;
+
   // Enabled state of the five operation buttons, in the order Read EVO,
   // Read XPL, Demux, Rebuild, Cancel, as a string of '1' and '0'.
   std::string Buttons() const;

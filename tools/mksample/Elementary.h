@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::mksample {
 

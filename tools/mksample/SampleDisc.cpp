@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Elementary.h"
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::mksample {
 

@@ -25,13 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/StreamIds.h"
+
 namespace vantrel::fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr std::size_t kPackSize = 2048;
-// Pack start code, SCR, mux rate and a stuffing length of 0.
-constexpr std::size_t kPackHeaderSize = 14;
+// Packs of 2,048 bytes, each led by a pack header of 14 bytes: pack start
+// code, SCR, mux rate and a stuffing length of 0.
+using vantrel::kPackHeaderSize;
+using vantrel::kPackSize;
 // Mux rate in units of 50 bytes per second: 30.24 Mbit/s.
 constexpr uint32_t kMuxRate = 75600;
 // Nominal clock of time stamps.

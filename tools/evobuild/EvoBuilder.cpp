@@ -1,4 +1,4 @@
-#include "support/EvoBuilder.h"
+#include "evobuild/EvoBuilder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,22 +9,10 @@ namespace vantrel::fixture {
 
 namespace {
 
-constexpr uint8_t kPaddingStream = 0xBE;
-constexpr uint8_t kPrivateStream1 = 0xBD;
-constexpr uint8_t kPrivateStream2 = 0xBF;
-constexpr uint8_t kProgramStreamMap = 0xBC;
-constexpr uint8_t kVc1StreamId = 0xFD;
-
 // '10', not scrambled, no priority, no alignment, no copyright, original.
 constexpr uint8_t kPesFlags1 = 0x81;
-// Second flag byte: PTS_DTS_flags in bits 7..6, PES_extension_flag in bit 0.
-constexpr uint8_t kPtsOnly = 0x80;
-constexpr uint8_t kPtsAndDts = 0xC0;
-constexpr uint8_t kPesExtension = 0x01;
-// PES extension flag byte: P-STD_buffer_flag, reserved '111', PES_extension_flag_2.
-constexpr uint8_t kExtPstd = 0x10;
+// The reserved '111' of the PES extension flag byte.
 constexpr uint8_t kExtReserved = 0x0E;
-constexpr uint8_t kExtFlag2 = 0x01;
 // marker_bit and PES_extension_field_length 1 (the stream id extension alone).
 constexpr uint8_t kExt2Length = 0x81;
 // Bytes from the start code to the header data length field.
@@ -40,7 +28,8 @@ bool HasMpeg2Header(uint8_t streamId) {
 }
 
 bool IsVideo(uint8_t streamId) {
-  return (streamId >= 0xE0 && streamId <= 0xEF) || streamId == kVc1StreamId;
+  constexpr IdRange kAnyVideoIds{0xE0, 0xEF};  // video stream numbers 0 to 15
+  return kAnyVideoIds.Contains(streamId) || streamId == kExtendedStreamId;
 }
 
 std::size_t OptionalFieldsSize(const Stream& stream, const Timing& timing) {
@@ -65,21 +54,21 @@ void CheckTiming(const Timing& timing) {
 }  // namespace
 
 Stream Vc1Video(int slot) {
-  Stream stream(kVc1StreamId);
-  stream.streamIdExtension = static_cast<uint8_t>(0x55 + slot);
+  Stream stream(kExtendedStreamId);
+  stream.streamIdExtension = static_cast<uint8_t>(kVc1Ids.first + slot);
   return stream;
 }
 
 Stream Mpeg2Video(int slot) {
-  return Stream(static_cast<uint8_t>(0xE0 + slot));
+  return Stream(static_cast<uint8_t>(kMpeg2VideoIds.first + slot));
 }
 
 Stream H264Video(int slot) {
-  return Stream(static_cast<uint8_t>(0xE2 + slot));
+  return Stream(static_cast<uint8_t>(kH264VideoIds.first + slot));
 }
 
 Stream MpegAudio(int number) {
-  return Stream(static_cast<uint8_t>(0xC0 + number));
+  return Stream(static_cast<uint8_t>(kMpegAudioIds.first + number));
 }
 
 Stream AudioSubstream(uint8_t id, uint8_t frames, uint16_t firstAccessUnit) {
@@ -132,7 +121,7 @@ uint64_t DecodeTimestamp(std::span<const uint8_t, 5> field) {
 Bytes PackHeader(uint64_t scr27MHz, uint32_t muxRate) {
   const uint64_t base = (scr27MHz / 300) & 0x1FFFFFFFFULL;
   const uint64_t ext = scr27MHz % 300;
-  return {0x00, 0x00, 0x01, 0xBA,
+  return {kPackStartCode[0], kPackStartCode[1], kPackStartCode[2], kPackStartCode[3],
           // '01', SCR base 32..30, marker, SCR base 29..28.
           static_cast<uint8_t>(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 0x03)),
           static_cast<uint8_t>(base >> 20),
@@ -151,14 +140,14 @@ Bytes PackHeader(uint64_t scr27MHz, uint32_t muxRate) {
 }
 
 Bytes SystemHeader(int videoBound, int audioBound, uint32_t rateBound) {
-  return {0x00, 0x00, 0x01, 0xBB, 0x00, 0x12,
+  return {0x00, 0x00, 0x01, kSystemHeaderId, 0x00, 0x12,
           // Marker, rate bound (22 bits), marker.
           static_cast<uint8_t>(0x80 | ((rateBound >> 15) & 0x7F)),
           static_cast<uint8_t>(rateBound >> 7), static_cast<uint8_t>(((rateBound & 0x7F) << 1) | 1),
           // Audio bound (6 bits), fixed_flag 0, CSPS_flag 0.
-          static_cast<uint8_t>((audioBound & 0x3F) << 2),
+          static_cast<uint8_t>((audioBound & 0x3F) << kAudioBoundShift),
           // System audio and video lock, marker, video bound (5 bits).
-          static_cast<uint8_t>(0xE0 | (videoBound & 0x1F)),
+          static_cast<uint8_t>(0xE0 | (videoBound & kVideoBoundMask)),
           // Packet rate restriction off, reserved.
           0x7F,
           // Stream entries: stream id, '11', buffer bound scale, size bound.
@@ -188,7 +177,7 @@ Bytes PesPacket(const Stream& stream, std::span<const uint8_t> payload, const Ti
                                      static_cast<uint8_t>(length & 0xFF)});
   if (HasMpeg2Header(stream.streamId)) {
     const bool extension = stream.pstd || stream.streamIdExtension.has_value();
-    uint8_t flags = extension ? kPesExtension : 0;
+    uint8_t flags = extension ? kPesExtensionFlag : 0;
     if (timing.pts) flags |= timing.dts ? kPtsAndDts : kPtsOnly;
     out.push_back(kPesFlags1);
     out.push_back(flags);
@@ -200,8 +189,8 @@ Bytes PesPacket(const Stream& stream, std::span<const uint8_t> payload, const Ti
       Append(out, EncodeTimestamp(2, *timing.pts));
     }
     if (extension) {
-      out.push_back(static_cast<uint8_t>(kExtReserved | (stream.pstd ? kExtPstd : 0) |
-                                         (stream.streamIdExtension ? kExtFlag2 : 0)));
+      out.push_back(static_cast<uint8_t>(kExtReserved | (stream.pstd ? kPstdBufferFlag : 0) |
+                                         (stream.streamIdExtension ? kPesExtensionFlag2 : 0)));
       if (stream.pstd) {
         // '01', buffer scale (1024 bytes for video, 128 for audio), buffer size.
         if (IsVideo(stream.streamId)) {

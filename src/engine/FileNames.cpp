@@ -1,4 +1,4 @@
-#include "operations/FileNames.h"
+#include "engine/FileNames.h"
 
 #include "engine/File.h"
 
@@ -22,6 +22,11 @@ std::string NamePart(const std::string& path) {
 std::string FolderPart(const std::string& path) {
   auto pos = path.rfind(kSeparator);
   return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == kSeparator) return folder + name;
+  return folder + kSeparator + name;
 }
 
 std::string Extension(const std::string& name) {

@@ -9,6 +9,10 @@ namespace vantrel {
 std::string NamePart(const std::string& path);
 std::string FolderPart(const std::string& path);
 
+// A file name in a folder: the folder, a '/' when it does not end in one,
+// and the name. An empty folder: the name alone, in the working directory.
+std::string InFolder(const std::string& folder, const std::string& name);
+
 // The extension of a name or path: from its last '.' to the end, "." included,
 // provided no '/' follows that '.'; otherwise empty.
 std::string Extension(const std::string& name);

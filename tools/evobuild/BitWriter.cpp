@@ -1,4 +1,4 @@
-#include "support/BitWriter.h"
+#include "evobuild/BitWriter.h"
 
 namespace vantrel {
 

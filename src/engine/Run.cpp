@@ -1,0 +1,130 @@
+#include "engine/Run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/FileNames.h"
+
+namespace vantrel {
+
+SourceSeries SourceSeries::Of(std::vector<std::string> files) {
+  SourceSeries series;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (k > 0) series.base_name += "_";
+    series.base_name += CutExt(NamePart(files[k]));
+  }
+  series.files = std::move(files);
+  return series;
+}
+
+SourceSeries FollowOnSeries(const std::string& source, bool continue_series) {
+  std::vector<std::string> files = {source};
+  if (continue_series) {
+    std::string follow_on = getsecond(source);
+    if (!follow_on.empty()) files.push_back(std::move(follow_on));
+  }
+  return SourceSeries::Of(std::move(files));
+}
+
+RunFiles::~RunFiles() {
+  source_.Close();
+  for (OutputFile& out : outputs_) {
+    try {
+      out.Close();
+    } catch (...) {
+    }
+  }
+}
+
+InputFile& RunFiles::OpenSource(const std::string& path) {
+  source_.Close();
+  source_.Open(path);
+  sources_.push_back({path, source_.Size()});
+  return source_;
+}
+
+std::vector<OutputFile*> RunFiles::CreateOutputs(const std::vector<std::string>& paths,
+                                                 const SourceSeries& series,
+                                                 const Reporter& report) {
+  for (const std::string& path : paths) {
+    // The source is locked, so an output over it would be refused at the
+    // open anyway; the further files are not open yet. One check for all,
+    // with the text that the lock gives.
+    for (const std::string& file : series.files) {
+      if (IsSameFile(path, file)) {
+        throw Error("Cannot create file \"" + path + "\". " + std::strerror(EWOULDBLOCK));
+      }
+    }
+  }
+  RefuseIrregularFiles(series);
+
+  std::vector<OutputFile*> made;
+  try {
+    for (const std::string& path : paths) {
+      made.push_back(&outputs_.emplace_back());
+      made.back()->Open(path);
+    }
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      made[k]->Empty();
+      report.log("Creating " + paths[k]);
+      created_.push_back(paths[k]);
+      if (watcher_ != nullptr) watcher_->OutputCreated(paths[k]);
+    }
+  } catch (...) {
+    for (OutputFile* out : made) out->Discard();
+    throw;
+  }
+  return made;
+}
+
+void RunFiles::Close() {
+  source_.Close();
+  std::string error;
+  for (OutputFile& out : outputs_) {
+    try {
+      out.Close();
+    } catch (const std::exception& e) {
+      if (error.empty()) error = e.what();
+    }
+  }
+  if (!error.empty()) throw Error(error);
+}
+
+void RefuseIrregularFiles(const SourceSeries& series) {
+  for (std::size_t k = 1; k < series.files.size(); ++k) {
+    struct stat st {};
+    const std::string& file = series.files[k];
+    if (file.empty() || ::stat(file.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) throw Error(NotRegularFileMessage(file));
+  }
+}
+
+void ContinueSeries(RunFiles& files, const SourceSeries& series, const AppState& state,
+                    const ReadOptions& options, const Reporter& report, const std::string& status,
+                    const std::function<void(InputFile&)>& pass) {
+  for (std::size_t k = 1; k < series.files.size(); ++k) {
+    if (!options.continue_series || state.cancel_requested) return;
+    const std::string& file = series.files[k];
+    InputFile& source = files.OpenSource(file);
+    report.log("Continue on " + NamePart(file));
+    report.slog(status + NamePart(file), 0);
+    pass(source);
+  }
+}
+
+std::string FileSizeLine(int64_t size) {
+  return "File size: " + std::to_string(size / (1024 * 1024)) + " Mbytes.";
+}
+
+void LogDone(const Reporter& report) {
+  report.log("Done.");
+  report.log("");
+  report.slog("Ready", 0);
+  report.slog("", 1);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,31 @@
+#pragma once
+
+// What a front end needs to run Vantrel: one header.
+//
+// A front end keeps an AppState for as long as it runs and plays the roles of
+// host/Roles.h (log, status, event loop, Cancel control). It runs an
+// operation by calling it with values and gets its result as data:
+//
+//   ReadEvo(state, series, options, report)   operations/ReadEvo.h
+//   Demux(state, job, options, report)        operations/Demux.h
+//   ReadXpl(state, job, report)               playlist/Xpl.h
+//   Rebuild(state, job, options, report)      rebuild/Rebuild.h
+//
+// Each operation owns the files it opens and closes them when it ends,
+// however it ends; an error reaches the caller as an Error with the text to
+// show. The stream selection follows the rules of operations/Rules.h; the
+// window keeps its controls in a Controls model (operations/Controls.h),
+// whose handlers run the operations as the buttons do.
+
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/Options.h"
+#include "engine/Run.h"
+#include "engine/Selection.h"
+#include "host/Roles.h"
+#include "operations/Controls.h"
+#include "operations/Demux.h"
+#include "operations/ReadEvo.h"
+#include "operations/Rules.h"
+#include "playlist/Xpl.h"
+#include "rebuild/Rebuild.h"
