@@ -16,7 +16,9 @@
 #include "engine/Error.h"
 #include "engine/FileNames.h"
 #include "operations/Title.h"
+#include "operations/StreamTimes.h"
 #include "support/RecordingHost.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -233,6 +235,46 @@ TEST(Title, SaveChapterFileWritesThroughTheOutputLayer) {
                                host.Report()),
                Error);
   EXPECT_FALSE(fs::exists(none));
+}
+
+// What the window takes for its delay tooltips and "Save chapters…": the
+// Controls model keeps the last Read EVO's streams and the Read XPL job that
+// selected a title.
+TEST(Title, ControlsKeepTheStreamsAndTheTitleTheWindowNeeds) {
+  fixture::TempDir dir;
+  if (fixture::CopySampleDisc(dir).empty()) GTEST_SKIP() << "the sample disc was not built";
+  AppState state;
+  RecordingHost host(state);
+  EXPECT_TRUE(host.controls.FoundStreams().empty());
+  host.controls.EVOadj(dir.File("disc/HVDVD_TS/EPISODE_1.EVO"));
+  host.bCheckClick();  // on to EPISODE_2.EVO, whose clock restarts at 0.7 s
+  const std::vector<FoundStream>& streams = host.controls.FoundStreams();
+  const std::pair<int, const char*> audio[] = {
+      {0, "delay +12.0 ms"}, {1, "delay -10.5 ms"}, {2, "delay +32.0 ms"},
+      {3, "delay -5.0 ms"},  {4, "delay +20.0 ms"}, {5, ""}};
+  for (const auto& [slot, tooltip] : audio) {
+    EXPECT_EQ(DelayTooltip(streams, Kind::Audio, slot), tooltip) << slot;
+  }
+  EXPECT_EQ(DelayTooltip(streams, Kind::Subpicture, 1), "delay +750.0 ms");
+
+  EXPECT_FALSE(host.controls.SelectedTitleJob());
+  host.bReadXPLClick();
+  ASSERT_TRUE(host.controls.SelectedTitleJob());
+  const PlaylistJob& job = *host.controls.SelectedTitleJob();
+  EXPECT_EQ(job.base_name, "EPISODE_1_EPISODE_2");
+  const Disc disc = OpenDisc(job.path);
+  const PlaylistTitle* title = TitleOfSource(disc.model, job);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->number, 4);
+  EXPECT_EQ(host.xpl_tree.nodes[0].children[1], "Name: " + title->name);
+  const std::string file = dir.File("episodes.xml");
+  SaveChapterFile(disc, *title, ChapterFormat::Matroska, file, host.Report());
+  EXPECT_EQ(ReadText(file), MatroskaChapters(*title, "en"));
+
+  // A playlist that names no title of the source selects none.
+  host.controls.EVOadj(dir.File("disc/HVDVD_TS/MOVIE.EVO"));
+  host.bReadXPLClick();
+  EXPECT_FALSE(host.controls.SelectedTitleJob());
 }
 
 }  // namespace
