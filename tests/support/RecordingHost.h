@@ -14,7 +14,8 @@ namespace vantrel {
 // and every log and status text in call order ("log:TEXT", "status0:TEXT",
 // "status1:TEXT"; status texts as passed, without the blank the panel adds).
 // Its handlers run the model's with the Options page below, as the window's
-// buttons do.
+// buttons do, and its event loop can answer "Yes" to Cancel at a chosen
+// hand-back.
 class RecordingHost : public Log,
                       public Status,
                       public EventLoop,
@@ -43,16 +44,26 @@ class RecordingHost : public Log,
 
   // Runs at each hand-back, as a click during the pass's hand-back would.
   std::function<void()> on_handback;
+  // The hand-back at which Cancel is clicked and answered "Yes" (1 = the
+  // first; 0 = never), and whether Cancel was enabled at the last hand-back.
+  int cancel_at = 0;
+  bool cancel_was_enabled = false;
 
   // The four buttons.
   void bCheckClick() { controls.bCheckClick(options); }
   void bReadXPLClick() { controls.bReadXPLClick(); }
   void bDemuxClick() { controls.bDemuxClick(options, extensions, output_folder); }
   void bRebuildClick() { controls.bRebuildClick(options, output_folder); }
+  void Click(Button button);
+  // Clicks the button; returns the error the operation ended with, or "" when
+  // it ended well.
+  std::string Run(Button button);
 
   // A slot of the selection, and a button's enable state, as the model has them.
   const SlotChoice& Slot(Kind kind, int slot) const { return controls.Slot(kind, slot); }
   bool Enabled(Button button) const { return controls.Enabled(button); }
+  // Gives a slot a label, without a rule (as Read XPL or a typed label would).
+  void SetLabel(Kind kind, int slot, const std::string& label);
 
   Reporter Report() { return Reporter(*this); }
 
@@ -74,6 +85,12 @@ class RecordingHost : public Log,
   void ShowPlaylistDialog(const std::string&, const std::string&) override {}
   void ShowXplLines(const std::vector<std::string>& shown) override { xpl_lines = shown; }
   void ShowXplTree(const XplTree& tree) override { xpl_tree = tree; }
+
+ private:
+  AppState& state_;
 };
+
+// The caption of a button: "Read EVO", "Read XPL", "Demux", "Rebuild".
+const char* Caption(Button button);
 
 }  // namespace vantrel
