@@ -191,7 +191,7 @@ TEST_F(ScannerTest, CancelAtAHandBackStopsAfterTheBlockInHand) {
       .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 2}, 0x200)  // in the block read before
       .FillTo(6 * 1024 * 1024)
       .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 3}, 0x300);  // never read
-  host.cancel_at = 1;
+  host.CancelAt(1);
   host.on_handback = [&] {
     EXPECT_TRUE(host.cancel_enabled);
     EXPECT_FALSE(state.writing_output);

@@ -138,7 +138,7 @@ TEST_F(ApiTest, ASeriesOfThreeFilesIsOneRunForEveryOperation) {
 
   // A cancel in the second file leaves the third unread.
   host.Clear();
-  host.cancel_at = 1;
+  host.CancelAt(1);
   EvoBuilder long_file;
   long_file.Pack(fixture::AudioSubstream(0xC0), Bytes(10, 2), 2000).FillTo(4 * 1024 * 1024 + 1);
   fixture::WriteBytes(files[1] + ".new", long_file.Data());

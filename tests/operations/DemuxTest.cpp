@@ -240,7 +240,7 @@ TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
   const std::string path = Source("FEATURE_1.EVO", first.Data());
   Source("FEATURE_2.EVO", first.Data());
   ReadEvo(path);
-  host.cancel_at = 1;
+  host.CancelAt(1);
   host.on_handback = [&] {
     EXPECT_TRUE(state.writing_output);  // Cancel asks first while Demux writes
   };

@@ -556,7 +556,7 @@ TEST_F(RebuildTest, CancelStopsAfterThePackInHand) {
   Choose("FEATURE_1.EVO", source);
   dir.Write("HVDVD_TS/FEATURE_2.EVO", pack);
   host.options.continue_series = true;
-  host.cancel_at = 1;
+  host.CancelAt(1);
   SetTable({}, {}, {});
   TickOnly({}, {0}, {});
 

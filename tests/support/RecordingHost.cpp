@@ -53,7 +53,7 @@ void RecordingHost::HandBack() {
   ++handbacks;
   if (on_handback) on_handback();
   cancel_was_enabled = cancel_enabled;
-  if (handbacks == cancel_at) state_.cancel_requested = true;
+  if (handbacks == cancel_at_) state_.cancel_requested = true;
 }
 
 void RecordingHost::Clear() {

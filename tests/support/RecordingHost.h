@@ -44,9 +44,7 @@ class RecordingHost : public Log,
 
   // Runs at each hand-back, as a click during the pass's hand-back would.
   std::function<void()> on_handback;
-  // The hand-back at which Cancel is clicked and answered "Yes" (1 = the
-  // first; 0 = never), and whether Cancel was enabled at the last hand-back.
-  int cancel_at = 0;
+  // Whether Cancel was enabled at the last hand-back.
   bool cancel_was_enabled = false;
 
   // The four buttons.
@@ -69,6 +67,9 @@ class RecordingHost : public Log,
 
   // Clears the records of log and status texts.
   void Clear();
+  // Cancel is clicked and answered "Yes" at the n-th hand-back from now (1 =
+  // the next), after on_handback.
+  void CancelAt(int n) { cancel_at_ = handbacks + n; }
 
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
@@ -88,6 +89,7 @@ class RecordingHost : public Log,
 
  private:
   AppState& state_;
+  int cancel_at_ = 0;  // the value of handbacks at which to cancel; 0: never
 };
 
 // The caption of a button: "Read EVO", "Read XPL", "Demux", "Rebuild".
