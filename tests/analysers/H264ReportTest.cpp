@@ -11,16 +11,6 @@ Lines RunH264(ReportFixture& f, const std::vector<uint8_t>& bytes) {
   return FormatH264(ParseH264(f.At(start, bytes.size())));
 }
 
-H264SpsFields Sps(uint32_t profile_idc, uint32_t constraint_flags, uint32_t level_idc,
-                  uint32_t nal_ref_idc = 3) {
-  H264SpsFields s;
-  s.profile_idc = profile_idc;
-  s.constraint_flags = constraint_flags;
-  s.level_idc = level_idc;
-  s.nal_ref_idc = nal_ref_idc;
-  return s;
-}
-
 constexpr uint32_t kConstraintSet3 = 0x04;  // the fourth of six flags, top one first
 
 struct SpsCase {

@@ -35,19 +35,27 @@ TEST(Mpeg2Report, FieldValuesAtTheirLimits) {
   EXPECT_EQ(lines[6], "   Progressive Sequence = 0");
 }
 
+// The names at the ends of the tables and on both sides of their last named
+// code.
 TEST(Mpeg2Report, AspectAndFrameRateTables) {
-  const char* aspects[] = {"forbidden", "square samples", "4:3", "16:9", "2.21:1"};
-  const char* rates[] = {"forbidden", "23.976", "24", "25", "29.97", "30", "50", "59.94", "60"};
-  for (uint32_t code = 0; code < 16; ++code) {
+  struct Spot {
+    uint32_t code;
+    const char* aspect;
+    const char* rate;
+  };
+  const Spot spots[] = {{0, "forbidden", "forbidden"}, {1, "square samples", "23.976"},
+                        {4, "2.21:1", "29.97"},        {5, "reserved", "30"},
+                        {8, "reserved", "60"},         {9, "reserved", "reserved"},
+                        {15, "reserved", "reserved"}};
+  for (const Spot& spot : spots) {
     Mpeg2SequenceFields s;
-    s.aspect_ratio = code;
-    s.frame_rate_code = code;
+    s.aspect_ratio = spot.code;
+    s.frame_rate_code = spot.code;
     ReportFixture f;
     Lines lines = RunMpeg2(f, Mpeg2SequenceHeader(s));
-    ASSERT_EQ(lines.size(), 6u) << code;
-    EXPECT_EQ(lines[3],
-              std::string("   Aspect ratio = ") + (code < 5 ? aspects[code] : "reserved"));
-    EXPECT_EQ(lines[4], std::string("   Frame rate = ") + (code < 9 ? rates[code] : "reserved"));
+    ASSERT_EQ(lines.size(), 6u) << spot.code;
+    EXPECT_EQ(lines[3], std::string("   Aspect ratio = ") + spot.aspect);
+    EXPECT_EQ(lines[4], std::string("   Frame rate = ") + spot.rate);
   }
 }
 

@@ -6,12 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +17,7 @@
 #include "engine/File.h"
 #include "engine/Scanner.h"
 #include "evobuild/EvoBuilder.h"
+#include "support/Commands.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -31,19 +27,10 @@ namespace {
 using Fields = std::map<std::string, std::string>;
 using Lines = std::vector<std::string>;
 
-bool HaveFfmpeg() {
-  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") ==
-         0;
-}
+using fixture::Ffprobe;
 
-// Standard output of a shell command; empty when it fails.
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "";
-  std::string text;
-  char chunk[4096];
-  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) text.append(chunk, n);
-  return text;
+bool HaveFfmpeg() {
+  return fixture::Installed({"ffmpeg", "ffprobe"});
 }
 
 // "key=value" lines, the first value of each key.
@@ -59,17 +46,15 @@ Fields KeyValues(const std::string& text) {
 
 // What ffprobe reads of the first stream, first packet and first frame.
 Fields Probe(const std::string& path) {
-  const std::string common = "ffprobe -v error -of default=noprint_wrappers=1 ";
-  Fields fields = KeyValues(
-      Output(common +
-             "-show_entries stream=sample_rate,bit_rate,channel_layout,width,height,r_frame_rate,"
-             "profile,level,display_aspect_ratio '" +
-             path + "'"));
+  const std::string common = "-of default=noprint_wrappers=1 ";
+  Fields fields = KeyValues(Ffprobe(
+      common + "-show_entries stream=sample_rate,bit_rate,channel_layout,width,height,r_frame_rate,"
+               "profile,level,display_aspect_ratio",
+      path));
   Fields first =
-      KeyValues(Output(common + "-read_intervals %+#1 -show_entries packet=size '" + path + "'"));
+      KeyValues(Ffprobe(common + "-read_intervals %+#1 -show_entries packet=size", path));
   fields["packet_size"] = first["size"];
-  first = KeyValues(
-      Output(common + "-read_intervals %+#1 -show_entries frame=nb_samples '" + path + "'"));
+  first = KeyValues(Ffprobe(common + "-read_intervals %+#1 -show_entries frame=nb_samples", path));
   fields["nb_samples"] = first["nb_samples"];
   return fields;
 }
@@ -78,8 +63,9 @@ Fields Probe(const std::string& path) {
 // the first value of each.
 Fields TraceHeaders(const std::string& path) {
   Fields fields;
-  std::istringstream lines(Output("ffmpeg -hide_banner -v trace -i '" + path +
-                                  "' -c copy -bsf:v trace_headers -f null - 2>&1"));
+  std::istringstream lines(fixture::Output("ffmpeg -nostdin -hide_banner -v trace -i " +
+                                           fixture::Quote(path) +
+                                           " -c copy -bsf:v trace_headers -f null - 2>&1"));
   for (std::string line; std::getline(lines, line);) {
     if (line.find("[trace_headers") == std::string::npos) continue;
     auto eq = line.rfind(" = ");
@@ -90,11 +76,6 @@ Fields TraceHeaders(const std::string& path) {
     fields.emplace(name, line.substr(eq + 3));
   }
   return fields;
-}
-
-fixture::Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return fixture::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // The lines after an announcement up to the next line that is not a detail
@@ -149,27 +130,26 @@ class RealStreams : public testing::Test {
   static void SetUpTestSuite() {
     if (!HaveFfmpeg()) return;
     dir_ = new fixture::TempDir;
-    const std::string audio =
-        "ffmpeg -v error -y -f lavfi -i anullsrc=sample_rate=48000:channel_layout=";
-    const std::string video = "ffmpeg -v error -y -f lavfi -i testsrc=size=1920x1080:rate=";
+    const std::string audio = "-f lavfi -i anullsrc=sample_rate=48000:channel_layout=";
+    const std::string video = "-f lavfi -i testsrc=size=1920x1080:rate=";
     struct Job {
       const char* name;
-      std::string command;
+      std::string arguments;  // of ffmpeg, before the output
     };
     const Job jobs[] = {
-        {"a.eac3", audio + "5.1 -t 0.2 -c:a eac3 -b:a 384k -f eac3 "},
-        {"a.ac3", audio + "stereo -t 0.2 -c:a ac3 -b:a 448k -f ac3 "},
-        {"a.dts", audio + "5.1 -t 0.2 -c:a dca -strict -2 -f dts "},
+        {"a.eac3", audio + "5.1 -t 0.2 -c:a eac3 -b:a 384k -f eac3"},
+        {"a.ac3", audio + "stereo -t 0.2 -c:a ac3 -b:a 448k -f ac3"},
+        {"a.dts", audio + "5.1 -t 0.2 -c:a dca -strict -2 -f dts"},
         {"v.m2v", video + "30000/1001 -t 0.2 -c:v mpeg2video -b:v 15M -maxrate 20M -bufsize 9M "
-                          "-f mpeg2video "},
+                          "-f mpeg2video"},
         {"v.h264", video + "24000/1001 -t 0.2 -pix_fmt yuv420p -c:v libx264 -profile:v high "
-                           "-level 4.1 -x264-params aud=1 -f h264 "},
+                           "-level 4.1 -x264-params aud=1 -f h264"},
     };
     streams_ = new std::map<std::string, Encoded>;
     for (const Job& job : jobs) {
       Encoded e;
       e.path = dir_->File(job.name);
-      if (std::system((job.command + "'" + e.path + "'").c_str()) != 0) {
+      if (fixture::Ffmpeg(job.arguments, e.path) != 0) {
         encode_error_ = std::string("encoding ") + job.name + " failed";
         return;
       }
@@ -180,11 +160,11 @@ class RealStreams : public testing::Test {
 
     fixture::EvoBuilder evo;
     evo.NavPack(2, 3)
-        .Packs(fixture::Mpeg2Video(0), ReadFile(Path("v.m2v")), {90000, 87000})
-        .Packs(fixture::AudioSubstream(0xC0), ReadFile(Path("a.eac3")), 90000)
-        .Packs(fixture::AudioSubstream(0xC1), ReadFile(Path("a.ac3")), 90000)
-        .Packs(fixture::AudioSubstream(0x8A), ReadFile(Path("a.dts")), 90000)
-        .Packs(fixture::H264Video(1), ReadFile(Path("v.h264")), {90000, 87000});
+        .Packs(fixture::Mpeg2Video(0), fixture::ReadBytes(Path("v.m2v")), {90000, 87000})
+        .Packs(fixture::AudioSubstream(0xC0), fixture::ReadBytes(Path("a.eac3")), 90000)
+        .Packs(fixture::AudioSubstream(0xC1), fixture::ReadBytes(Path("a.ac3")), 90000)
+        .Packs(fixture::AudioSubstream(0x8A), fixture::ReadBytes(Path("a.dts")), 90000)
+        .Packs(fixture::H264Video(1), fixture::ReadBytes(Path("v.h264")), {90000, 87000});
     const std::string evo_path = dir_->Write("HVDVD_TS/FEATURE_1.EVO", evo.Data());
 
     AppState state;

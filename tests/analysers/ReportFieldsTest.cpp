@@ -99,14 +99,6 @@ Mpeg2SequenceFields Mpeg2Size(uint32_t width, uint32_t height, uint32_t frame_ra
 const std::vector<uint8_t> kMpeg2Picture =
     Join({Mpeg2PictureHeader(1), Mpeg2PictureCodingExtension()});
 
-H264SpsFields Sps(uint32_t profile_idc, uint32_t constraint_flags, uint32_t level_idc) {
-  H264SpsFields s;
-  s.profile_idc = profile_idc;
-  s.constraint_flags = constraint_flags;
-  s.level_idc = level_idc;
-  return s;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReportFields,
     testing::Values(

@@ -43,4 +43,15 @@ inline std::optional<Field::Value> FieldValue(const FieldList& fields, const std
   return std::nullopt;
 }
 
+// The fields of an H.264 sequence parameter set.
+inline H264SpsFields Sps(uint32_t profile_idc, uint32_t constraint_flags, uint32_t level_idc,
+                         uint32_t nal_ref_idc = 3) {
+  H264SpsFields s;
+  s.profile_idc = profile_idc;
+  s.constraint_flags = constraint_flags;
+  s.level_idc = level_idc;
+  s.nal_ref_idc = nal_ref_idc;
+  return s;
+}
+
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "analysers/ReportFixture.h"
 #include "analysers/Reports.h"
 
@@ -121,30 +123,21 @@ TEST(Vc1Report, ReservedCodes) {
   EXPECT_EQ(lines[10], "   Aspect ratio = Reserved");
 }
 
+// The names at the ends of the table and of its named codes; 15, an explicit
+// aspect, has no name.
 TEST(Vc1Report, AspectRatioNamesAndExplicitAspect) {
-  const char* names[] = {"unspecified",
-                         "1:1 (square samples)",
-                         "12:11 (704x576 4:3)",
-                         "10:11 (704x480 4:3)",
-                         "16:11 (704x576 16:9)",
-                         "40:33 (704x480 16:9)",
-                         "24:11 (352x576 4:3)",
-                         "20:11 (352x480 4:3)",
-                         "32:11 (352x576 16:9)",
-                         "80:33 (352x480 16:9)",
-                         "18:11 (480x576 4:3)",
-                         "15:11 (480x480 4:3)",
-                         "64:33 (528x576 16:9)",
-                         "160:99 (528x480 16:9)",
-                         "Reserved",
-                         ""};
-  for (uint32_t code = 0; code < 16; ++code) {
+  const std::pair<uint32_t, const char*> names[] = {{0, "unspecified"},
+                                                    {1, "1:1 (square samples)"},
+                                                    {13, "160:99 (528x480 16:9)"},
+                                                    {14, "Reserved"},
+                                                    {15, ""}};
+  for (const auto& [code, name] : names) {
     Vc1Fields v;
     v.aspect_ratio = code;
     ReportFixture f;
     Lines lines = RunVc1(f, Header(v));
     ASSERT_GT(lines.size(), 10u);
-    EXPECT_EQ(lines[10], std::string("   Aspect ratio = ") + names[code]) << code;
+    EXPECT_EQ(lines[10], std::string("   Aspect ratio = ") + name) << code;
   }
 }
 

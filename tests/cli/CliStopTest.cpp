@@ -20,13 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "evobuild/EvoBuilder.h"
+#include "support/Commands.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -40,17 +40,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 120s;  // only reached when something is wrong
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fixture::Lines;
+using fixture::ReadText;
 
 // A video and an audio stream in a few packs.
 Bytes Head() {

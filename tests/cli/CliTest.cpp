@@ -2,19 +2,15 @@
 // errors, and its demux output checked against FFmpeg as an independent
 // reader.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "evobuild/EvoBuilder.h"
+#include "support/Commands.h"
+#include "support/Outputs.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
@@ -24,56 +20,24 @@ namespace {
 using fixture::Bytes;
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Result {
-  int exit_code;
-  std::string out, err;
-};
-
-// Runs a shell command line; stdout and stderr are kept apart.
-Result Shell(const std::string& command, const fixture::TempDir& dir) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-}
+using fixture::Lines;
+using fixture::Quote;
+using fixture::ReadOutput;
+using fixture::Result;
 
 Result Cli(const std::string& args, const fixture::TempDir& dir) {
-  return Shell(Quote(VANTREL_CLI) + " " + args, dir);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return fixture::Capture(Quote(VANTREL_CLI) + " " + args, dir);
 }
 
 bool HaveFfmpeg() {
-  return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+  return fixture::Installed({"ffmpeg", "ffprobe"});
 }
 
 // FFmpeg's stream index for each PES id ("0xfd55", "0xc0", ...).
-std::map<std::string, int> FfmpegStreams(const std::string& source, const fixture::TempDir& dir) {
-  const Result r =
-      Shell("ffprobe -v error -show_entries stream=index,id -of csv=p=0 " + Quote(source), dir);
+std::map<std::string, int> FfmpegStreams(const std::string& source) {
   std::map<std::string, int> ids;
-  for (const auto& line : Lines(r.out)) {
+  for (const auto& line :
+       Lines(fixture::Ffprobe("-show_entries stream=index,id -of csv=p=0", source))) {
     const auto comma = line.find(',');
     if (comma != std::string::npos) ids[line.substr(comma + 1)] = std::stoi(line.substr(0, comma));
   }
@@ -83,11 +47,8 @@ std::map<std::string, int> FfmpegStreams(const std::string& source, const fixtur
 // FFmpeg's stream copy of one stream, as raw data.
 Bytes FfmpegCopy(const std::string& source, int index, const fixture::TempDir& dir) {
   const std::string out = dir.File("ffmpeg." + std::to_string(index));
-  const Result r = Shell("ffmpeg -v error -y -i " + Quote(source) +
-                             " -map 0:" + std::to_string(index) + " -c copy -f data " + Quote(out),
-                         dir);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return ReadBytes(out);
+  EXPECT_EQ(fixture::FfmpegCopy(source, "0:" + std::to_string(index), out), 0);
+  return ReadOutput(out);
 }
 
 // Each test reads its own copy of the sample disc: a source is locked while
@@ -170,9 +131,9 @@ TEST(CliTest, NamesAreTakenAfterDashDashAndShownWithoutControlCharacters) {
     dir.Write(base + ".EVO", evo.Data());
     fs::remove_all(dir.File("out"));
     fs::create_directories(dir.File("out"));
-    return Shell("cd " + Quote(dir.Path()) + " && " + Quote(VANTREL_CLI) +
-                     " demux --no-details -o out -- " + Quote(base + ".EVO"),
-                 dir);
+    return fixture::Capture("cd " + Quote(dir.Path()) + " && " + Quote(VANTREL_CLI) +
+                                " demux --no-details -o out -- " + Quote(base + ".EVO"),
+                            dir);
   };
   const Result plain = demux("plain");
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -228,7 +189,7 @@ TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
   EXPECT_EQ(creating, created);
   EXPECT_EQ(lines.back(), "120 frames (0:00:05 s) count in video stream 0.");
 
-  const auto ids = FfmpegStreams(feature1, dir);
+  const auto ids = FfmpegStreams(feature1);
   const std::pair<const char*, const char*> same[] = {
       {"0xfd55", "VC-1.stream.0.mpv"},
       {"0xc0", "DD+.stream.00.mpa"},
@@ -237,7 +198,7 @@ TEST(CliTest, DemuxOfTheSampleDiscEqualsFfmpegsStreamCopy) {
   };
   for (const auto& [id, file] : same) {
     ASSERT_TRUE(ids.count(id)) << id;
-    const Bytes ours = ReadBytes(out + "/FEATURE_1." + file);
+    const Bytes ours = ReadOutput(out + "/FEATURE_1." + file);
     EXPECT_GT(ours.size(), 1000u) << file;
     EXPECT_TRUE(ours == FfmpegCopy(feature1, ids.at(id), dir)) << file;
   }
@@ -267,12 +228,12 @@ TEST(CliTest, DemuxOfEveryAudioKindEqualsFfmpegAndTheFixture) {
   evo.NavPack(0, 6);
   for (const Encoded& e : encoded) {
     const std::string file = dir.File(std::string("in.") + e.format);
-    const Result r =
-        Shell("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a " +
-                  std::string(e.codec) + " -ar 48000 -f " + e.format + " " + Quote(file),
-              dir);
-    ASSERT_EQ(r.exit_code, 0) << e.codec << ": " << r.err;
-    evo.Packs(e.stream, ReadBytes(file), 90000);
+    ASSERT_EQ(fixture::Ffmpeg("-f lavfi -i sine=frequency=440:duration=0.5 -c:a " +
+                                  std::string(e.codec) + " -ar 48000 -f " + e.format,
+                              file),
+              0)
+        << e.codec;
+    evo.Packs(e.stream, ReadOutput(file), 90000);
   }
   Bytes lpcm(4000), spu(3000);
   for (std::size_t k = 0; k < lpcm.size(); ++k) lpcm[k] = static_cast<uint8_t>(k * 13);
@@ -285,18 +246,18 @@ TEST(CliTest, DemuxOfEveryAudioKindEqualsFfmpegAndTheFixture) {
 
   const Result r = Cli("demux " + Quote(source) + " -o " + Quote(out), dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto ids = FfmpegStreams(source, dir);
+  const auto ids = FfmpegStreams(source);
   for (const Encoded& e : encoded) {
     ASSERT_TRUE(ids.count(e.id)) << e.id;
-    const Bytes ours = ReadBytes(out + "/MOVIE." + e.file);
+    const Bytes ours = ReadOutput(out + "/MOVIE." + e.file);
     EXPECT_FALSE(ours.empty()) << e.file;
     EXPECT_TRUE(ours == FfmpegCopy(source, ids.at(e.id), dir)) << e.file;
   }
-  EXPECT_TRUE(ReadBytes(out + "/MOVIE.LPCM.stream.05.mpa") == lpcm);
+  EXPECT_TRUE(ReadOutput(out + "/MOVIE.LPCM.stream.05.mpa") == lpcm);
   // One .sup record: the PTS relative to the smallest first PTS (4500 ticks).
   Bytes sup = {0x53, 0x50, 0x94, 0x11, 0, 0, 0, 0, 0, 0};
   sup.insert(sup.end(), spu.begin(), spu.end());
-  EXPECT_TRUE(ReadBytes(out + "/MOVIE.Subpicture.06.sup") == sup);
+  EXPECT_TRUE(ReadOutput(out + "/MOVIE.Subpicture.06.sup") == sup);
 }
 
 TEST(CliTest, XplPrintsTheLogTheTagsAndTheTree) {

@@ -13,10 +13,10 @@
 
 #include "engine/AppState.h"
 #include "engine/File.h"
-#include "engine/FileFaults.h"
 #include "engine/Scanner.h"
 #include "engine/StreamOutput.h"
 #include "evobuild/EvoBuilder.h"
+#include "support/FaultPlan.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -70,13 +70,12 @@ class ScannerReadSize : public ::testing::Test {
       slots.audio[2] = &files[1];
       slots.subpicture[1] = &files[2];
     }
-    faults::Plan plan;
-    plan.short_read_max = read_size;
     InputFile source;
     source.Open(path);
-    faults::Install(&plan);
-    demux(state, source, mode, host.options, host.Report(), &slots);
-    faults::Install(nullptr);
+    {
+      fixture::FaultPlan faults({.short_read_max = read_size});
+      demux(state, source, mode, host.options, host.Report(), &slots);
+    }
     source.Close();
     for (OutputFile& f : files) f.Close();
 

@@ -1,6 +1,6 @@
 // The pack and PES scanner in Scan mode: announcements, slot rules, first time
 // stamps, the system header line, progress, fast check, cancel, and damaged
-// input.
+// input; and its picture count over a chunk.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,9 +9,9 @@
 
 #include "engine/AppState.h"
 #include "engine/File.h"
-#include "engine/FileFaults.h"
 #include "engine/Scanner.h"
 #include "evobuild/EvoBuilder.h"
+#include "support/FaultPlan.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -191,10 +191,10 @@ TEST_F(ScannerTest, CancelAtAHandBackStopsAfterTheBlockInHand) {
       .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 2}, 0x200)  // in the block read before
       .FillTo(6 * 1024 * 1024)
       .Pack(fixture::Vc1Video(0), {0, 0, 1, 0x0D, 3}, 0x300);  // never read
+  host.CancelAt(1);
   host.on_handback = [&] {
     EXPECT_TRUE(host.cancel_enabled);
     EXPECT_FALSE(state.writing_output);
-    state.cancel_requested = true;
   };
   Scan(evo.Data());
   EXPECT_TRUE(state.cancel_requested);  // still set after the pass
@@ -272,19 +272,53 @@ TEST_F(ScannerTest, AReadThatYieldsNothingBeforeTheEndIsAnError) {
   EvoBuilder evo;
   evo.NavPack().FillTo(3 * kReadBufferSize, 0);
   path_ = dir_.Write("x.evo", evo.Data());
-  faults::Plan plan;
-  plan.fail_read_after = 1;  // the second read returns nothing
   source.Open(path_);
-  faults::Install(&plan);
-  try {
-    demux(state, source, ScanMode::Scan, host.options, host.Report());
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path_ + "\". Input/output error");
+  {
+    fixture::FaultPlan faults({.fail_read_after = 1});  // the second read returns nothing
+    try {
+      demux(state, source, ScanMode::Scan, host.options, host.Report());
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path_ + "\". Input/output error");
+    }
   }
-  faults::Install(nullptr);
   EXPECT_FALSE(host.cancel_enabled);
 }
+
+// ---------------------------------------------------------------------------
+// Picture counting over a chunk.
+
+struct CountCase {
+  const char* name;
+  std::vector<uint8_t> chunk;
+  uint32_t code;
+  int32_t expected;
+};
+
+class CountPicturesTest : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountPicturesTest, CountsWithARegisterThatStartsAtZero) {
+  const CountCase& c = GetParam();
+  EXPECT_EQ(CountPictures(c.chunk.data(), c.chunk.size(), c.code), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountPicturesTest,
+    ::testing::Values(CountCase{"mpeg2_twice", {0, 0, 1, 0, 9, 9, 0, 0, 1, 0}, 0x100, 2},
+                      CountCase{"mpeg2_back_to_back", {0, 0, 1, 0, 0, 1, 0}, 0x100, 2},
+                      CountCase{"vc1_frame", {7, 0, 0, 1, 0x0D, 0}, 0x10D, 1},
+                      CountCase{"vc1_other_start_code", {0, 0, 1, 0x0F, 0, 0, 1, 0x0E}, 0x10D, 0},
+                      CountCase{"h264_delimiter", {0, 0, 0, 1, 0x09, 0xF0}, 0x109, 1},
+                      CountCase{"h264_delimiter_with_ref_idc", {0, 0, 1, 0x29, 0xF0}, 0x109, 0},
+                      // A code split over two chunks is counted only when the new chunk
+                      // completes it on its own: 01 00 or 00 01 00 at its start.
+                      CountCase{"chunk_starts_01_00", {1, 0, 5}, 0x100, 1},
+                      CountCase{"chunk_starts_00_01_00", {0, 1, 0}, 0x100, 1},
+                      CountCase{"chunk_starts_with_last_byte", {0, 5, 5}, 0x100, 0},
+                      CountCase{"ends_with_00_00_01", {5, 0, 0, 1}, 0x100, 0},
+                      CountCase{"nonzero_before_prefix", {5, 0, 1, 0}, 0x100, 0},
+                      CountCase{"empty", {}, 0x100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel

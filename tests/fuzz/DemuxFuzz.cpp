@@ -4,15 +4,13 @@
 // and the outputs must be byte-identical.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "QuietHost.h"
 #include "engine/Error.h"
-#include "engine/FileFaults.h"
 #include "operations/Demux.h"
+#include "support/FaultPlan.h"
+#include "support/RecordingHost.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -24,9 +22,7 @@ using Bytes = std::vector<uint8_t>;
 std::vector<std::pair<std::string, Bytes>> Outputs(const std::string& folder) {
   std::vector<std::pair<std::string, Bytes>> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back(entry.path().filename().string(),
-                       Bytes(std::istreambuf_iterator<char>(in), {}));
+    files.emplace_back(entry.path().filename().string(), fixture::ReadBytes(entry.path().string()));
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -39,7 +35,7 @@ std::vector<std::pair<std::string, Bytes>> Demux(const std::string& path, uint8_
   fs::create_directories(out);
 
   AppState state;
-  QuietHost host(state);
+  RecordingHost host(state);
   host.options.continue_series = false;
   host.options.count_frames = (options & 1) == 0;
   host.output_folder = out;
@@ -53,15 +49,14 @@ std::vector<std::pair<std::string, Bytes>> Demux(const std::string& path, uint8_
     host.controls.Tick(Kind::Subpicture, slot, true);
   }
 
-  faults::Plan plan;
-  plan.short_read_max = read_size;
-  faults::Install(&plan);
-  try {
-    host.bDemuxClick();
-  } catch (const Error&) {
-    abort();  // nothing can fail on a readable file and a writable folder
+  {
+    fixture::FaultPlan faults({.short_read_max = read_size});
+    try {
+      host.bDemuxClick();
+    } catch (const Error&) {
+      std::abort();  // nothing can fail on a readable file and a writable folder
+    }
   }
-  faults::Install(nullptr);
 
   VANTREL_FUZZ_CHECK(host.Enabled(Button::Demux));
   VANTREL_FUZZ_CHECK(!host.cancel_enabled);
@@ -70,7 +65,7 @@ std::vector<std::pair<std::string, Bytes>> Demux(const std::string& path, uint8_
   for (const auto& [name, bytes] : files) {
     // Video and audio files hold payload bytes of the source only.
     if (name.find(".S") == std::string::npos) VANTREL_FUZZ_CHECK(bytes.size() <= source_size);
-    VANTREL_FUZZ_CHECK(Unlocked(out + "/" + name));
+    VANTREL_FUZZ_CHECK(Closed(out + "/" + name));
   }
   return files;
 }
@@ -87,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto whole = Demux(path, data[1], 0, size - 2);
   const auto pieces = Demux(path, data[1], ShortReadSize(data[0] | 1), size - 2);
   VANTREL_FUZZ_CHECK(whole == pieces);
-  VANTREL_FUZZ_CHECK(Unlocked(path));
+  VANTREL_FUZZ_CHECK(Closed(path));
   return 0;
 }

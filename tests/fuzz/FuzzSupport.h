@@ -1,60 +1,24 @@
 #pragma once
 
-// What the libFuzzer targets share: a temporary folder for the files a target
-// writes and a check that aborts so the fuzzer keeps the input. Standard
-// library only, so that the report targets, which link only the analysers,
-// use it too.
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
+// What the libFuzzer targets share: the folder of the process for the files a
+// target writes, the lock probe, and a check that aborts so the fuzzer keeps
+// the input. The files helper of the test support is standard library only,
+// so that the report targets, which link only the analysers, use it too.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <span>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace vantrel::fuzz {
 
-// A folder under the system's temporary folder for the life of the process.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  // Writes bytes to File(name), creating its folders; returns the path.
-  std::string Write(const std::string& name, std::span<const uint8_t> bytes) const {
-    const std::string path = File(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) abort();
-    if (std::fclose(f) != 0) abort();
-    return path;
-  }
-
- private:
-  std::string path_;
-};
-
 // The process's folder: one per target process, removed when it ends.
-inline ScratchDir& Scratch() {
-  static ScratchDir dir;
+inline fixture::TempDir& Scratch() {
+  static fixture::TempDir dir;
   return dir;
 }
 
@@ -63,17 +27,14 @@ inline ScratchDir& Scratch() {
   do {                                                                                   \
     if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      abort();                                                                           \
+      std::abort();                                                                      \
     }                                                                                    \
   } while (0)
 
-// Nobody holds a lock on path any more (the operation released it).
-inline bool Unlocked(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
+// The file is there and nobody holds a lock on it any more (the operation
+// released it).
+inline bool Closed(const std::string& path) {
+  return std::filesystem::exists(path) && fixture::IsUnlocked(path);
 }
 
 // The size of a read, taken from one input byte: 0 leaves reads whole, any

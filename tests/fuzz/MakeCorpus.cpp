@@ -4,13 +4,12 @@
 //   vantrel-fuzz-corpus OUT_DIR [SAMPLE_DISC_DIR]
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "evobuild/BitWriter.h"
 #include "evobuild/EvoBuilder.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ Bytes Text(const std::string& s) {
 }
 
 Bytes ReadFile(const fs::path& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes b(std::istreambuf_iterator<char>(in), {});
+  Bytes b = ReadBytes(path.string());
   if (b.size() > limit) b.resize(limit);
   return b;
 }

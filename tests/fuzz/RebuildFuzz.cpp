@@ -8,16 +8,14 @@
 // subpicture 0-13), one flags byte (bit 0: the second half of the data is the
 // follow-on file FEATURE_2.EVO), one read-size byte, then the data.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "QuietHost.h"
 #include "engine/Error.h"
-#include "engine/FileFaults.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
+#include "support/FaultPlan.h"
+#include "support/RecordingHost.h"
 
 namespace vantrel::fuzz {
 namespace {
@@ -32,7 +30,7 @@ Bytes RebuildOnce(const std::string& source, bool follow_on, uint32_t untick,
   fs::create_directories(out);
 
   AppState state;
-  QuietHost host(state);
+  RecordingHost host(state);
   host.options.continue_series = follow_on;
   host.options.details = false;
   host.output_folder = out;
@@ -47,22 +45,20 @@ Bytes RebuildOnce(const std::string& source, bool follow_on, uint32_t untick,
   for (int slot = 0; slot < 14; ++slot, ++bit)
     if (untick & (1u << bit)) host.controls.Tick(Kind::Subpicture, slot, false);
 
-  faults::Plan plan;
-  plan.short_read_max = read_size;
-  faults::Install(&plan);
-  try {
-    host.bRebuildClick();
-  } catch (const Error&) {
-    abort();  // nothing can fail on readable sources and a writable folder
+  {
+    fixture::FaultPlan faults({.short_read_max = read_size});
+    try {
+      host.bRebuildClick();
+    } catch (const Error&) {
+      std::abort();  // nothing can fail on readable sources and a writable folder
+    }
   }
-  faults::Install(nullptr);
 
   VANTREL_FUZZ_CHECK(host.Enabled(Button::Rebuild) && host.Enabled(Button::Demux));
   VANTREL_FUZZ_CHECK(!host.cancel_enabled);
   const std::string rebuilt = out + "/" + host.controls.Names().output_base_name + ".rebuilt.EVO";
-  VANTREL_FUZZ_CHECK(Unlocked(rebuilt));
-  std::ifstream in(rebuilt, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  VANTREL_FUZZ_CHECK(Closed(rebuilt));
+  return fixture::ReadBytes(rebuilt);
 }
 
 }  // namespace
@@ -90,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Bytes pieces = RebuildOnce(source, follow_on, untick, read_size);
   VANTREL_FUZZ_CHECK(whole == pieces);
   VANTREL_FUZZ_CHECK(whole.size() <= bytes.size());
-  VANTREL_FUZZ_CHECK(Unlocked(source));
+  VANTREL_FUZZ_CHECK(Closed(source));
   return 0;
 }

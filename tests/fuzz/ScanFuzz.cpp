@@ -6,33 +6,32 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "QuietHost.h"
 #include "engine/Error.h"
-#include "engine/FileFaults.h"
 #include "operations/ReadEvo.h"
+#include "support/FaultPlan.h"
+#include "support/RecordingHost.h"
 
 namespace vantrel::fuzz {
 namespace {
 
 StreamTable ReadEvo(const std::string& path, uint8_t options, std::size_t read_size) {
   AppState state;
-  QuietHost host(state);
+  RecordingHost host(state);
   host.options.continue_series = false;
   host.options.details = (options & 1) == 0;
   host.options.count_frames = (options & 2) == 0;
   host.controls.EVOadj(path);
 
-  faults::Plan plan;
-  plan.short_read_max = read_size;
-  faults::Install(&plan);
-  try {
-    host.bCheckClick();
-  } catch (const Error&) {
-    abort();  // nothing can fail on a readable file
+  {
+    fixture::FaultPlan faults({.short_read_max = read_size});
+    try {
+      host.bCheckClick();
+    } catch (const Error&) {
+      std::abort();  // nothing can fail on a readable file
+    }
   }
-  faults::Install(nullptr);
 
-  VANTREL_FUZZ_CHECK(Unlocked(path));
+  VANTREL_FUZZ_CHECK(Closed(path));
   VANTREL_FUZZ_CHECK(host.Enabled(Button::ReadEvo));
   VANTREL_FUZZ_CHECK(!host.cancel_enabled);
   // Every box an operation shows carries a type name.
@@ -63,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   VANTREL_FUZZ_CHECK(whole.video_slots == pieces.video_slots);
   VANTREL_FUZZ_CHECK(whole.audio_slots == pieces.audio_slots);
   VANTREL_FUZZ_CHECK(whole.subpicture_slots == pieces.subpicture_slots);
-  VANTREL_FUZZ_CHECK(Unlocked(path));
+  VANTREL_FUZZ_CHECK(Closed(path));
   return 0;
 }

@@ -1,23 +1,12 @@
 // Read XPL over an arbitrary playlist file, through the real file layer. The
 // run either ends with "Done." or fails with a message; either way the
 // playlist is closed and Read XPL is enabled again.
+#include <algorithm>
+
 #include "FuzzSupport.h"
-#include "QuietHost.h"
 #include "engine/Error.h"
 #include "playlist/Xpl.h"
-
-namespace {
-
-class DoneHost : public vantrel::fuzz::QuietHost {
- public:
-  using QuietHost::QuietHost;
-  bool done = false;
-  void log(const std::string& text) override {
-    if (text == "Done.") done = true;
-  }
-};
-
-}  // namespace
+#include "support/RecordingHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vantrel;
@@ -25,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string path = Scratch().Write("ADV_OBJ/VPLST000.XPL", std::span(data, size));
 
   AppState state;
-  DoneHost host(state);
+  RecordingHost host(state);
   host.controls.XPLadj(path);
   host.controls.Names().output_base_name = "FEATURE_1";
   bool failed = false;
@@ -35,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     failed = true;
     VANTREL_FUZZ_CHECK(*e.what() != '\0');
   }
-  VANTREL_FUZZ_CHECK(failed != host.done);
+  const bool done = std::find(host.lines.begin(), host.lines.end(), "Done.") != host.lines.end();
+  VANTREL_FUZZ_CHECK(failed != done);
   VANTREL_FUZZ_CHECK(host.Enabled(Button::ReadXpl));
-  VANTREL_FUZZ_CHECK(Unlocked(path));
+  VANTREL_FUZZ_CHECK(Closed(path));
   // A listed track marks its slot with 1; nothing else lands in the table.
   if (failed) return 0;
   for (StreamCode c : state.streams.audio_slots) VANTREL_FUZZ_CHECK(c == kNoStream || c == 1);

@@ -1,16 +1,13 @@
 // The operations as a front end calls them: values in, results as data out,
-// over a source series of any length; the files a run opens, closed however
-// it ends; and the selection rules that vantrel-cli and the window share.
+// over a source series of any length, and the selection rules that
+// vantrel-cli and the window share.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "engine/FileFaults.h"
 #include "evobuild/BitWriter.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/Api.h"
@@ -24,11 +21,6 @@ namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::EvoBuilder;
 using Lines = std::vector<std::string>;
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class ApiTest : public ::testing::Test {
  protected:
@@ -136,17 +128,17 @@ TEST_F(ApiTest, ASeriesOfThreeFilesIsOneRunForEveryOperation) {
   job.output_folder = out;
   const DemuxResult demuxed = Demux(state, job, host.options, host.Report());
   ASSERT_EQ(demuxed.outputs, Lines{out + "/PART_1_PART_2_PART_3.DD+.stream.00.mpa"});
-  EXPECT_EQ(ReadAll(demuxed.outputs[0]), payload);
+  EXPECT_EQ(fixture::ReadBytes(demuxed.outputs[0]), payload);
   EXPECT_FALSE(demuxed.cancelled);
 
   const RebuildResult rebuilt =
       Rebuild(state, RebuildJob{series, job.selection, out}, host.options, host.Report());
   EXPECT_EQ(rebuilt.output, out + "/PART_1_PART_2_PART_3.rebuilt.EVO");
-  EXPECT_EQ(ReadAll(rebuilt.output), packs);
+  EXPECT_EQ(fixture::ReadBytes(rebuilt.output), packs);
 
   // A cancel in the second file leaves the third unread.
   host.Clear();
-  host.on_handback = [&] { state.cancel_requested = true; };
+  host.CancelAt(1);
   EvoBuilder long_file;
   long_file.Pack(fixture::AudioSubstream(0xC0), Bytes(10, 2), 2000).FillTo(4 * 1024 * 1024 + 1);
   fixture::WriteBytes(files[1] + ".new", long_file.Data());
@@ -154,46 +146,7 @@ TEST_F(ApiTest, ASeriesOfThreeFilesIsOneRunForEveryOperation) {
   const DemuxResult cut = Demux(state, job, host.options, host.Report());
   EXPECT_TRUE(cut.cancelled);
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Continue on PART_3.EVO"), 0);
-  EXPECT_EQ(ReadAll(cut.outputs.at(0)), Join({Bytes(10, 1), Bytes(10, 2)}));
-}
-
-// The guard of a run closes every file it holds when it goes, with what was
-// written out; a run that ends well closes them and hears of the first
-// failure.
-TEST_F(ApiTest, RunFilesCloseEveryFileHoweverTheRunEnds) {
-  const std::string source = dir.Write("FEATURE_1.EVO", Bytes(100, 7));
-  const SourceSeries series = SourceSeries::Of({source});
-  const Lines outputs = {dir.File("a"), dir.File("b")};
-  {
-    RunFiles files;
-    files.OpenSource(source);
-    for (OutputFile* out : files.CreateOutputs(outputs, series, host.Report())) {
-      out->Write(Bytes(5, 9));  // held in the output's buffer
-    }
-    EXPECT_EQ(files.Created(), outputs);
-    EXPECT_FALSE(fixture::IsUnlocked(source));
-  }  // an error would leave the run here
-  for (const std::string& path : {source, outputs[0], outputs[1]}) {
-    EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
-  }
-  EXPECT_EQ(ReadAll(outputs[1]), Bytes(5, 9));
-
-  faults::Plan plan;
-  plan.fail_close = true;
-  RunFiles files;
-  files.OpenSource(source);
-  files.CreateOutputs(outputs, series, host.Report());
-  faults::Install(&plan);
-  try {
-    files.Close();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Stream write error");
-  }
-  faults::Install(nullptr);
-  for (const std::string& path : {source, outputs[0], outputs[1]}) {
-    EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
-  }
+  EXPECT_EQ(fixture::ReadBytes(cut.outputs.at(0)), Join({Bytes(10, 1), Bytes(10, 2)}));
 }
 
 // vantrel-cli refuses a Demux or Rebuild by the same rules that enable the

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +9,7 @@
 #include "engine/Error.h"
 #include "operations/Chapters.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Commands.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -20,25 +17,12 @@ namespace {
 
 const std::string kSamplePlaylist = std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL";
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command; its exit code (-1 when it did not exit).
-int Shell(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using fixture::Quote;
+using fixture::ReadText;
+using fixture::RunQuietly;
 
 bool HaveMkvToolNix() {
-  return Shell("command -v mkvmerge && command -v mkvextract && command -v ffmpeg") == 0;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return fixture::Installed({"mkvmerge", "mkvextract", "ffmpeg"});
 }
 
 const PlaylistTitle& Episodes() {
@@ -101,10 +85,7 @@ TEST(Chapters, RoundTripThroughMkvmerge) {
   if (!HaveMkvToolNix()) GTEST_SKIP() << "mkvmerge, mkvextract or ffmpeg is not installed";
   fixture::TempDir dir;
   const std::string wav = dir.File("tiny.wav");
-  ASSERT_EQ(
-      Shell("ffmpeg -nostdin -v error -f lavfi -i anullsrc=r=8000:cl=mono -t 8 -c:a pcm_s16le " +
-            Quote(wav)),
-      0);
+  ASSERT_EQ(fixture::Ffmpeg("-f lavfi -i anullsrc=r=8000:cl=mono -t 8 -c:a pcm_s16le", wav), 0);
   const PlaylistTitle& title = Episodes();
 
   struct Language {
@@ -118,9 +99,10 @@ TEST(Chapters, RoundTripThroughMkvmerge) {
     const std::string mkv = dir.File("xml.mkv");
     // Exit code 0: no warning either.
     ASSERT_EQ(
-        Shell("mkvmerge -q -o " + Quote(mkv) + " --chapters " + Quote(xml) + " " + Quote(wav)), 0);
+        RunQuietly("mkvmerge -q -o " + Quote(mkv) + " --chapters " + Quote(xml) + " " + Quote(wav)),
+        0);
     const std::string back = dir.File("back.xml");
-    ASSERT_EQ(Shell("mkvextract " + Quote(mkv) + " chapters " + Quote(back)), 0);
+    ASSERT_EQ(RunQuietly("mkvextract " + Quote(mkv) + " chapters " + Quote(back)), 0);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_file(back.c_str()));
     std::vector<PlaylistChapter> chapters;
@@ -142,10 +124,11 @@ TEST(Chapters, RoundTripThroughMkvmerge) {
   const std::string ogm = dir.File("chapters.txt");
   std::ofstream(ogm, std::ios::binary) << OgmChapters(title);
   const std::string mkv = dir.File("ogm.mkv");
-  ASSERT_EQ(Shell("mkvmerge -q -o " + Quote(mkv) + " --chapters " + Quote(ogm) + " " + Quote(wav)),
-            0);
+  ASSERT_EQ(
+      RunQuietly("mkvmerge -q -o " + Quote(mkv) + " --chapters " + Quote(ogm) + " " + Quote(wav)),
+      0);
   const std::string back = dir.File("back.txt");
-  ASSERT_EQ(Shell("mkvextract " + Quote(mkv) + " chapters --simple " + Quote(back)), 0);
+  ASSERT_EQ(RunQuietly("mkvextract " + Quote(mkv) + " chapters --simple " + Quote(back)), 0);
   EXPECT_EQ(ReadText(back), OgmChapters(title));
 }
 

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +13,12 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/File.h"
-#include "engine/FileFaults.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
+#include "support/FaultPlan.h"
+#include "support/Outputs.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -28,13 +27,8 @@ namespace {
 
 using fixture::Bytes;
 using fixture::EvoBuilder;
+using fixture::ReadOutput;
 namespace fs = std::filesystem;
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 Bytes Pattern(std::size_t size, uint8_t seed) {
   Bytes b(size);
@@ -101,7 +95,7 @@ TEST_F(DemuxTest, EachKindGetsItsBarePayloadAcrossTheBlockBoundary) {
     Bytes expected = a;
     expected.insert(expected.end(), b.begin(), b.end());
     expected.insert(expected.end(), d.begin(), d.end());
-    EXPECT_EQ(ReadAll(Out(std::string("FEATURE_1.") + c.file)), expected);
+    EXPECT_EQ(ReadOutput(Out(std::string("FEATURE_1.") + c.file)), expected);
     fs::remove_all(out);
     fs::create_directories(out);
   }
@@ -157,7 +151,7 @@ TEST_F(DemuxTest, SubpicturesBecomeSupRecordsOnePerPacketWithAPts) {
       0x00,
       0xC1,
   };
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.Subpicture.02.sup")), expected);
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.Subpicture.02.sup")), expected);
 }
 
 // The time base of the .sup records is the smallest first PTS of the Read EVO
@@ -175,7 +169,7 @@ TEST_F(DemuxTest, SupFilesAreTheSameWithAndWithoutDetails) {
     ReadEvo(path);
     EXPECT_EQ(state.smallest_first_pts, 10000u);
     host.bDemuxClick();
-    sup.push_back(ReadAll(Out("FEATURE_1.Subpicture.02.sup")));
+    sup.push_back(ReadOutput(Out("FEATURE_1.Subpicture.02.sup")));
   }
   // "SP", 80,000 little-endian, four zero bytes, the data.
   EXPECT_EQ(sup[0], (Bytes{0x53, 0x50, 0x80, 0x38, 0x01, 0x00, 0, 0, 0, 0, 0xA1}));
@@ -190,7 +184,7 @@ TEST_F(DemuxTest, SharedSlotsInterleaveAndMpegAudioIsNotWritten) {
       .Packet(fixture::AudioSubstream(0x82), {3});
   ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
   host.bDemuxClick();
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD.stream.02.mpa")), (Bytes{1, 1, 2, 2, 3}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.DD.stream.02.mpa")), (Bytes{1, 1, 2, 2, 3}));
 }
 
 TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
@@ -224,7 +218,7 @@ TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
       "log:2 frames (0:00:00 s) count in video stream 0.",
   };
   EXPECT_EQ(host.transcript, expected);
-  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
   EXPECT_TRUE(host.Enabled(Button::Demux) && host.Enabled(Button::Rebuild));
   for (const std::string& file :
        {path, dir.File("HVDVD_TS/FEATURE_2.EVO"), Out("FEATURE_1_FEATURE_2.VC-1.stream.0.mpv"),
@@ -235,8 +229,8 @@ TEST_F(DemuxTest, TranscriptWithTheFollowOnFile) {
   // A second run empties the files and writes them anew.
   host.options.continue_series = false;
   host.bDemuxClick();
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{1, 2}));
-  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{1, 2}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1, 2, 4}));
 }
 
 TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
@@ -246,12 +240,12 @@ TEST_F(DemuxTest, CancelKeepsWhatWasWrittenAndSkipsTheFollowOn) {
   const std::string path = Source("FEATURE_1.EVO", first.Data());
   Source("FEATURE_2.EVO", first.Data());
   ReadEvo(path);
+  host.CancelAt(1);
   host.on_handback = [&] {
     EXPECT_TRUE(state.writing_output);  // Cancel asks first while Demux writes
-    state.cancel_requested = true;
   };
   host.bDemuxClick();
-  EXPECT_EQ(ReadAll(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")), (Bytes{1}));
   EXPECT_EQ(host.lines.back(), "");
   EXPECT_EQ(host.lines[host.lines.size() - 2], "Done.");
   for (const auto& line : host.lines) EXPECT_NE(line.rfind("Continue on", 0), 0u);
@@ -305,7 +299,7 @@ TEST_F(DemuxTest, AnOutputThatCannotBeOpenedEmptiesNothing) {
       EXPECT_EQ(std::string(e.what()), verb + blocked + "\"" + c.reason);
     }
     holder.reset();
-    EXPECT_EQ(ReadAll(earlier), (Bytes{7, 7, 7}));
+    EXPECT_EQ(ReadOutput(earlier), (Bytes{7, 7, 7}));
     EXPECT_FALSE(fs::exists(Out("FEATURE_1.DD.stream.01.mpa")));
     for (const auto& line : host.lines) EXPECT_NE(line.rfind("Creating", 0), 0u) << line;
     for (const std::string& file : {source, earlier, Out("FEATURE_1.DD.stream.01.mpa")}) {
@@ -353,8 +347,8 @@ TEST_F(DemuxTest, AnOutputThatIsASourceIsRefusedBeforeAnythingIsTouched) {
       EXPECT_EQ(std::string(e.what()),
                 "Cannot create file \"" + link + "\". Resource temporarily unavailable");
     }
-    EXPECT_EQ(ReadAll(first), evo.Data());
-    EXPECT_EQ(ReadAll(second), evo.Data());
+    EXPECT_EQ(ReadOutput(first), evo.Data());
+    EXPECT_EQ(ReadOutput(second), evo.Data());
     EXPECT_FALSE(fs::exists(Out("FEATURE_1_FEATURE_2.DD+.stream.00.mpa")));
     EXPECT_TRUE(fixture::IsUnlocked(first) && fixture::IsUnlocked(second));
   }
@@ -389,8 +383,10 @@ TEST_F(DemuxTest, PlaylistLabelsNeverLeadOutOfTheOutputFolder) {
   EXPECT_EQ(names, (std::vector<std::string>{
                        "FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa",
                        "FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa"}));
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa")), (Bytes{1, 1}));
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa")), (Bytes{2}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa")),
+            (Bytes{1, 1}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.DD+.6ch.stream.01.Director_Writer Commentary.mpa")),
+            (Bytes{2}));
   EXPECT_FALSE(fs::exists(dir.File("victim")));
   EXPECT_FALSE(fs::exists(fs::path(dir.Path()).parent_path() / "victim"));
 }
@@ -399,16 +395,15 @@ TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {
   EvoBuilder evo;
   evo.Packs(fixture::AudioSubstream(0xC0), Pattern(20000, 5), 1);
   ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
-  faults::Plan plan;
-  plan.fail_write_after_bytes = 5000;
-  faults::Install(&plan);
-  try {
-    host.bDemuxClick();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Stream write error");
+  {
+    fixture::FaultPlan faults({.fail_write_after_bytes = 5000});
+    try {
+      host.bDemuxClick();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Stream write error");
+    }
   }
-  faults::Install(nullptr);
   EXPECT_TRUE(fixture::IsUnlocked(Out("FEATURE_1.DD+.stream.00.mpa")));
   EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
   EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
@@ -420,11 +415,10 @@ TEST_F(DemuxTest, AFailedSupRecordHeaderIsAWriteErrorToo) {
   EvoBuilder evo;
   evo.Packet(fixture::SubpictureSubstream(0x20), {1, 2, 3}, 5000);
   ReadEvo(Source("FEATURE_1.EVO", evo.Data()));
-  faults::Plan plan;
-  plan.fail_write_after_bytes = 4;  // inside the ten header bytes
-  faults::Install(&plan);
-  EXPECT_THROW(host.bDemuxClick(), Error);
-  faults::Install(nullptr);
+  {
+    fixture::FaultPlan faults({.fail_write_after_bytes = 4});  // inside the ten header bytes
+    EXPECT_THROW(host.bDemuxClick(), Error);
+  }
   EXPECT_TRUE(fixture::IsUnlocked(Out("FEATURE_1.Subpicture.00.sup")));
 }
 
@@ -438,7 +432,52 @@ TEST_F(DemuxTest, AnEmptyOutputFolderWritesBaseNamedFilesInTheWorkingDirectory) 
   host.bDemuxClick();
   fs::current_path(cwd);
   EXPECT_EQ(host.lines[2], "Creating FEATURE_1.DD+.stream.00.mpa");
-  EXPECT_EQ(ReadAll(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{7}));
+  EXPECT_EQ(ReadOutput(Out("FEATURE_1.DD+.stream.00.mpa")), (Bytes{7}));
+}
+
+// ---------------------------------------------------------------------------
+// The names of the outputs.
+
+TEST(OutputFileNameTest, FolderBaseLabelExtension) {
+  EXPECT_EQ(OutputFileName("/out", "FEATURE_1_FEATURE_2", "VC-1.stream.0", "mpv"),
+            "/out/FEATURE_1_FEATURE_2.VC-1.stream.0.mpv");
+  EXPECT_EQ(OutputFileName("/out/", "FEATURE_1", "Ext.Subpicture.03", "sup"),
+            "/out/FEATURE_1.Ext.Subpicture.03.sup");
+  EXPECT_EQ(OutputFileName("/out", "FEATURE_1", "DD+.stream.00", ""),
+            "/out/FEATURE_1.DD+.stream.00.");
+  // An empty folder: the base name still leads, in the working directory.
+  EXPECT_EQ(OutputFileName("", "FEATURE_1", "VC-1.stream.0", "mpv"), "FEATURE_1.VC-1.stream.0.mpv");
+}
+
+// Labels come from playlists: whatever they hold, the name stays one name in
+// the output folder; every character that can stand in a name is kept.
+TEST(OutputFileNameTest, LabelsNeverLeaveTheFolder) {
+  struct Case {
+    std::string label, name;
+  };
+  const Case cases[] = {
+      {"DD+.6ch.stream.00.x/../../../victim/notes",
+       "/out/F.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa"},
+      {"DD.2ch.stream.03.Director/Writer Commentary",
+       "/out/F.DD.2ch.stream.03.Director_Writer Commentary.mpa"},
+      {"/", "/out/F._.mpa"},
+      {std::string("a\tb\nc\rd\x1b[31me\x7f", 14), "/out/F.a_b_c_d_[31me_.mpa"},
+      {std::string("nul\0byte", 8), "/out/F.nul_byte.mpa"},
+      {"C1 \xc2\x85 next line", "/out/F.C1 _ next line.mpa"},
+      {"Fran\xc3\xa7"
+       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$",
+       "/out/F.Fran\xc3\xa7"
+       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$.mpa"},
+      {"..", "/out/F.__.mpa"},
+      {".", "/out/F._.mpa"},
+      {"...", "/out/F.....mpa"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OutputFileName("/out", "F", c.label, "mpa"), c.name) << c.label;
+  }
+  // Only empty parts could make "..", the folder above.
+  EXPECT_EQ(OutputFileName("/out", "", "", ""), "/out/__");
+  EXPECT_EQ(OutputFileName("", "", "", ""), "__");
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,13 +16,13 @@
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
-#include "engine/FileFaults.h"
 #include "evobuild/BitWriter.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
 #include "rebuild/Rebuild.h"
+#include "support/FaultPlan.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -34,22 +32,6 @@ namespace {
 using fixture::Bytes;
 using fixture::EvoBuilder;
 namespace fs = std::filesystem;
-
-enum class Op { ReadEvo, Demux, Rebuild, ReadXpl };
-
-const char* Name(Op op) {
-  switch (op) {
-    case Op::ReadEvo:
-      return "Read EVO";
-    case Op::Demux:
-      return "Demux";
-    case Op::Rebuild:
-      return "Rebuild";
-    case Op::ReadXpl:
-      break;
-  }
-  return "Read XPL";
-}
 
 Bytes Pattern(std::size_t size, uint8_t seed) {
   Bytes b(size);
@@ -74,11 +56,6 @@ Bytes SeriesFile(int rounds, uint64_t pts) {
   return evo.Data();
 }
 
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // What one run of an operation left behind.
 struct Outcome {
   std::optional<std::string> error;
@@ -98,14 +75,15 @@ class FaultInjection : public ::testing::Test {
     first =
         dir.Write("HVDVD_TS/FEATURE_1.EVO", SeriesFile(40, 900000));  // two read blocks and more
     second = dir.Write("HVDVD_TS/FEATURE_2.EVO", SeriesFile(12, 2000000));
-    playlist = dir.Write("ADV_OBJ/VPLST000.XPL",
-                         ReadAll(std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL"));
+    playlist =
+        dir.Write("ADV_OBJ/VPLST000.XPL",
+                  fixture::ReadBytes(std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL"));
     out = dir.File("out");
   }
 
   // Runs op on fresh state with plan installed. Demux and Rebuild are run
   // after a Read EVO without faults, as a user does.
-  Outcome Run(Op op, faults::Plan plan) {
+  Outcome Run(Button op, faults::Plan plan) {
     fs::remove_all(out);
     fs::create_directories(out);
     AppState state;
@@ -113,38 +91,28 @@ class FaultInjection : public ::testing::Test {
     host.output_folder = out;
     host.controls.EVOadj(first);
     host.controls.XPLadj(playlist);
-    if (op == Op::Demux || op == Op::Rebuild) {
+    if (op == Button::Demux || op == Button::Rebuild) {
       host.bCheckClick();
       host.Clear();
     }
 
     Outcome o;
-    faults::Install(&plan);
-    try {
-      switch (op) {
-        case Op::ReadEvo:
-          host.bCheckClick();
-          break;
-        case Op::Demux:
-          host.bDemuxClick();
-          break;
-        case Op::Rebuild:
-          host.bRebuildClick();
-          break;
-        case Op::ReadXpl:
-          host.bReadXPLClick();
-          break;
+    {
+      fixture::FaultPlan faults(plan);
+      try {
+        host.Click(op);
+      } catch (const Error& e) {
+        o.error = e.what();
       }
-    } catch (const Error& e) {
-      o.error = e.what();
+      o.reads = faults->reads_done;
+      o.bytes_written = faults->bytes_written;
     }
-    faults::Install(nullptr);
 
     o.lines = host.lines;
     o.closed =
         fixture::IsUnlocked(first) && fixture::IsUnlocked(second) && fixture::IsUnlocked(playlist);
     for (const auto& entry : fs::directory_iterator(out)) {
-      o.outputs[entry.path().filename().string()] = ReadAll(entry.path().string());
+      o.outputs[entry.path().filename().string()] = fixture::ReadBytes(entry.path().string());
       o.closed = o.closed && fixture::IsUnlocked(entry.path().string());
     }
     for (Kind kind : {Kind::Video, Kind::Audio, Kind::Subpicture}) {
@@ -154,8 +122,6 @@ class FaultInjection : public ::testing::Test {
       }
     }
     o.xpl_lines = host.xpl_lines;
-    o.reads = plan.reads_done;
-    o.bytes_written = plan.bytes_written;
     o.read_evo = host.Enabled(Button::ReadEvo);
     o.read_xpl = host.Enabled(Button::ReadXpl);
     o.demux = host.Enabled(Button::Demux);
@@ -165,7 +131,7 @@ class FaultInjection : public ::testing::Test {
   }
 
   // The checks every failed run must pass.
-  void ExpectFailed(Op op, const Outcome& o, const std::string& message) {
+  void ExpectFailed(Button op, const Outcome& o, const std::string& message) {
     ASSERT_TRUE(o.error.has_value()) << "a failure was reported as success";
     EXPECT_EQ(*o.error, message);
     EXPECT_TRUE(o.closed);
@@ -176,14 +142,14 @@ class FaultInjection : public ::testing::Test {
     for (const auto& [name, bytes] : o.outputs)
       EXPECT_TRUE(fixture::IsUnlocked(out + "/" + name)) << name;
     switch (op) {
-      case Op::ReadEvo:
+      case Button::ReadEvo:
         EXPECT_FALSE(o.read_evo || o.demux || o.rebuild);
         break;
-      case Op::Demux:
-      case Op::Rebuild:
+      case Button::Demux:
+      case Button::Rebuild:
         EXPECT_FALSE(o.demux || o.rebuild);
         break;
-      case Op::ReadXpl:
+      case Button::ReadXpl:
         EXPECT_TRUE(o.read_xpl);
         break;
     }
@@ -207,30 +173,32 @@ class FaultInjection : public ::testing::Test {
   std::string first, second, playlist, out;
 };
 
-constexpr Op kAllOps[] = {Op::ReadEvo, Op::Demux, Op::Rebuild, Op::ReadXpl};
+constexpr Button kAllOps[] = {Button::ReadEvo, Button::Demux, Button::Rebuild, Button::ReadXpl};
 
 TEST_F(FaultInjection, AReadFailureAtAnyPointEndsEveryOperationCleanly) {
-  for (Op op : kAllOps) {
+  for (Button op : kAllOps) {
     // Small reads, so that the walk reaches every part of both files.
     faults::Plan base;
-    base.short_read_max = op == Op::ReadXpl ? 256 : 16384;
+    base.short_read_max = op == Button::ReadXpl ? 256 : 16384;
     const Outcome clean = Run(op, base);
-    ASSERT_FALSE(clean.error) << Name(op) << ": " << *clean.error;
+    ASSERT_FALSE(clean.error) << Caption(op) << ": " << *clean.error;
     // Reads of the first file alone: the playlist has no follow-on.
-    const int64_t first_reads = op == Op::ReadXpl
+    const int64_t first_reads = op == Button::ReadXpl
                                     ? clean.reads
                                     : (static_cast<int64_t>(fs::file_size(first)) + 16383) / 16384;
     ASSERT_GT(clean.reads, 8);
 
     for (int err : {EIO, 0}) {
       for (int64_t k : Spread(clean.reads)) {
-        SCOPED_TRACE(std::string(Name(op)) + (err ? ": EIO" : ": early end") + " at read " +
+        SCOPED_TRACE(std::string(Caption(op)) + (err ? ": EIO" : ": early end") + " at read " +
                      std::to_string(k));
         faults::Plan plan = base;
         plan.fail_read_after = k;
         plan.read_errno = err;
         const Outcome o = Run(op, plan);
-        const std::string& path = op == Op::ReadXpl ? playlist : k < first_reads ? first : second;
+        const std::string& path = op == Button::ReadXpl ? playlist
+                                  : k < first_reads     ? first
+                                                        : second;
         ExpectFailed(op, o, ReadError(path));
       }
       // A fault after the last read is never reached.
@@ -238,23 +206,23 @@ TEST_F(FaultInjection, AReadFailureAtAnyPointEndsEveryOperationCleanly) {
       late.fail_read_after = clean.reads;
       late.read_errno = err;
       const Outcome o = Run(op, late);
-      EXPECT_FALSE(o.error) << Name(op);
-      EXPECT_EQ(o.outputs, clean.outputs) << Name(op);
-      EXPECT_EQ(o.lines, clean.lines) << Name(op);
+      EXPECT_FALSE(o.error) << Caption(op);
+      EXPECT_EQ(o.outputs, clean.outputs) << Caption(op);
+      EXPECT_EQ(o.lines, clean.lines) << Caption(op);
     }
   }
 }
 
 TEST_F(FaultInjection, AFullDiskAtAnyByteEndsDemuxAndRebuildWithStreamWriteError) {
-  for (Op op : {Op::Demux, Op::Rebuild}) {
+  for (Button op : {Button::Demux, Button::Rebuild}) {
     const Outcome clean = Run(op, {});
-    ASSERT_FALSE(clean.error) << Name(op);
+    ASSERT_FALSE(clean.error) << Caption(op);
     ASSERT_GT(clean.bytes_written, 300000);
     std::vector<int64_t> at = Spread(clean.bytes_written, 40);
     // Every byte of a .sup record header and of the first payload bytes.
     for (int64_t b = 3; b < 24; ++b) at.push_back(b);
     for (int64_t b : at) {
-      SCOPED_TRACE(std::string(Name(op)) + ": disk full after " + std::to_string(b) + " bytes");
+      SCOPED_TRACE(std::string(Caption(op)) + ": disk full after " + std::to_string(b) + " bytes");
       faults::Plan plan;
       plan.fail_write_after_bytes = b;
       const Outcome o = Run(op, plan);
@@ -263,14 +231,14 @@ TEST_F(FaultInjection, AFullDiskAtAnyByteEndsDemuxAndRebuildWithStreamWriteError
     faults::Plan room;
     room.fail_write_after_bytes = clean.bytes_written;
     const Outcome o = Run(op, room);
-    EXPECT_FALSE(o.error) << Name(op);
-    EXPECT_EQ(o.outputs, clean.outputs) << Name(op);
+    EXPECT_FALSE(o.error) << Caption(op);
+    EXPECT_EQ(o.outputs, clean.outputs) << Caption(op);
   }
 }
 
 TEST_F(FaultInjection, AFailingCloseOfAnOutputIsAWriteError) {
-  for (Op op : {Op::Demux, Op::Rebuild}) {
-    SCOPED_TRACE(Name(op));
+  for (Button op : {Button::Demux, Button::Rebuild}) {
+    SCOPED_TRACE(Caption(op));
     faults::Plan plan;
     plan.fail_close = true;
     const Outcome o = Run(op, plan);
@@ -279,14 +247,14 @@ TEST_F(FaultInjection, AFailingCloseOfAnOutputIsAWriteError) {
 }
 
 TEST_F(FaultInjection, ShortReadsGiveTheSameResultsAsWholeReads) {
-  for (Op op : kAllOps) {
+  for (Button op : kAllOps) {
     const Outcome whole = Run(op, {});
-    ASSERT_FALSE(whole.error) << Name(op);
-    const std::size_t files = op == Op::Demux ? 4 : op == Op::Rebuild ? 1 : 0;
-    ASSERT_EQ(whole.outputs.size(), files) << Name(op);
+    ASSERT_FALSE(whole.error) << Caption(op);
+    const std::size_t files = op == Button::Demux ? 4 : op == Button::Rebuild ? 1 : 0;
+    ASSERT_EQ(whole.outputs.size(), files) << Caption(op);
     for (std::size_t size : {1u, 7u, 2047u, 2049u, 65535u}) {
-      if (size < 2047 && op != Op::ReadXpl) continue;  // a byte at a time is for the small file
-      SCOPED_TRACE(std::string(Name(op)) + ": reads of at most " + std::to_string(size));
+      if (size < 2047 && op != Button::ReadXpl) continue;  // a byte at a time is for the small file
+      SCOPED_TRACE(std::string(Caption(op)) + ": reads of at most " + std::to_string(size));
       faults::Plan plan;
       plan.short_read_max = size;
       const Outcome o = Run(op, plan);

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,11 +70,6 @@ std::vector<Placed> Packs() {
           {k4GiB - kPack, below.Data()},
           {k4GiB, above.Data()},
           {kSize - kPack, end.Data()}};
-}
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Lines of `all` contain `wanted` in this order.
@@ -193,11 +186,11 @@ TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
   host.bDemuxClick();
   EXPECT_TRUE(InOrder(host.lines, {"File size: 4104 Mbytes.", "Done."}));
   EXPECT_EQ(ProgressMebibytes(host.transcript, "4104"), EveryFourMebibytes(4104));
-  EXPECT_EQ(ReadAll(out + "/FEATURE_1.VC-1.stream.0.mpv"), Payload(1000, 1));
-  EXPECT_EQ(ReadAll(out + "/FEATURE_1.DD+.stream.00.mpa"), Payload(500, 2));
-  EXPECT_EQ(ReadAll(out + "/FEATURE_1.DTSHD.stream.01.mpa"), Payload(700, 3));
-  EXPECT_EQ(ReadAll(out + "/FEATURE_1.DD+.stream.03.mpa"), Payload(600, 5));
-  const Bytes sup = ReadAll(out + "/FEATURE_1.Subpicture.00.sup");
+  EXPECT_EQ(fixture::ReadBytes(out + "/FEATURE_1.VC-1.stream.0.mpv"), Payload(1000, 1));
+  EXPECT_EQ(fixture::ReadBytes(out + "/FEATURE_1.DD+.stream.00.mpa"), Payload(500, 2));
+  EXPECT_EQ(fixture::ReadBytes(out + "/FEATURE_1.DTSHD.stream.01.mpa"), Payload(700, 3));
+  EXPECT_EQ(fixture::ReadBytes(out + "/FEATURE_1.DD+.stream.03.mpa"), Payload(600, 5));
+  const Bytes sup = fixture::ReadBytes(out + "/FEATURE_1.Subpicture.00.sup");
   ASSERT_EQ(sup.size(), 10u + 300u);
   EXPECT_EQ(Bytes(sup.begin() + 10, sup.end()), Payload(300, 4));
 
@@ -209,7 +202,7 @@ TEST_F(LargeFile, DemuxAndRebuildTakeThePacksFromBothSidesOfFourGibibytes) {
             EveryFourMebibytes(4104));
   // Kept: the three packs at the start, the one at 4 GiB and the last one,
   // whose DD+ stream 3 is now the second audio stream.
-  const Bytes rebuilt = ReadAll(out + "/FEATURE_1.rebuilt.EVO");
+  const Bytes rebuilt = fixture::ReadBytes(out + "/FEATURE_1.rebuilt.EVO");
   ASSERT_EQ(rebuilt.size(), 5u * kPack);
   const std::vector<Placed> packs = Packs();
   EXPECT_TRUE(

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "engine/AppState.h"
-#include "engine/Error.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
@@ -37,8 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::Bytes;
 
-enum class Op { ReadEvo, Demux, Rebuild, ReadXpl };
-
 Bytes SmallEvo() {
   fixture::EvoBuilder evo;
   evo.NavPack(0, 1).Pack(fixture::AudioSubstream(0xC0), Bytes(100, 1), 90000);
@@ -49,7 +46,7 @@ class SpecialFileTest;
 
 struct Case {
   const char* name;
-  Op op;
+  Button op;
   // Puts the special file in place; returns the path that the error names.
   std::function<std::string(SpecialFileTest&)> setup;
 };
@@ -110,35 +107,13 @@ class SpecialFileTest : public ::testing::TestWithParam<Case> {
   // Runs the operation on a thread of its own: a blocking open must not hang
   // the test. If the operation does not end, every FIFO is opened for writing
   // once, which lets a blocked open go on.
-  std::string Run(Op op) {
+  std::string Run(Button op) {
     host.controls.EVOadj(source);
     host.controls.XPLadj(Playlist());
     host.output_folder = out;
-    SlotChoice audio = host.Slot(Kind::Audio, 0);
-    audio.label = "DD+.stream.00";
-    host.controls.SetSlot(Kind::Audio, 0, audio);
+    host.SetLabel(Kind::Audio, 0, "DD+.stream.00");
     host.controls.Tick(Kind::Audio, 0, true);
-    auto run = std::async(std::launch::async, [this, op]() -> std::string {
-      try {
-        switch (op) {
-          case Op::ReadEvo:
-            host.bCheckClick();
-            break;
-          case Op::Demux:
-            host.bDemuxClick();
-            break;
-          case Op::Rebuild:
-            host.bRebuildClick();
-            break;
-          case Op::ReadXpl:
-            host.bReadXPLClick();
-            break;
-        }
-      } catch (const Error& e) {
-        return e.what();
-      }
-      return "";
-    });
+    auto run = std::async(std::launch::async, [this, op] { return host.Run(op); });
     if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
       for (const std::string& fifo : fifos) {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -160,29 +135,31 @@ class SpecialFileTest : public ::testing::TestWithParam<Case> {
 };
 
 const Case kCases[] = {
-    {"read_evo_of_a_fifo", Op::ReadEvo,
+    {"read_evo_of_a_fifo", Button::ReadEvo,
      [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
-    {"demux_of_a_fifo", Op::Demux, [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
-    {"rebuild_of_a_fifo", Op::Rebuild,
+    {"demux_of_a_fifo", Button::Demux,
      [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
-    {"read_evo_of_a_pipe_carrying_an_evo", Op::ReadEvo,
+    {"rebuild_of_a_fifo", Button::Rebuild,
+     [](SpecialFileTest& t) { return t.source = t.Fifo(t.source); }},
+    {"read_evo_of_a_pipe_carrying_an_evo", Button::ReadEvo,
      [](SpecialFileTest& t) { return t.source = t.Pipe(); }},
-    {"read_evo_of_a_device", Op::ReadEvo,
+    {"read_evo_of_a_device", Button::ReadEvo,
      [](SpecialFileTest& t) { return t.source = "/dev/zero"; }},
-    {"read_evo_of_a_socket", Op::ReadEvo,
+    {"read_evo_of_a_socket", Button::ReadEvo,
      [](SpecialFileTest& t) { return t.source = t.Socket(t.dir.File("FEATURE_1.EVO")); }},
-    {"read_evo_with_a_fifo_follow_on_file", Op::ReadEvo,
+    {"read_evo_with_a_fifo_follow_on_file", Button::ReadEvo,
      [](SpecialFileTest& t) { return t.Fifo(t.Second()); }},
-    {"demux_with_a_fifo_follow_on_file", Op::Demux,
+    {"demux_with_a_fifo_follow_on_file", Button::Demux,
      [](SpecialFileTest& t) { return t.Fifo(t.Second()); }},
-    {"rebuild_with_a_fifo_follow_on_file", Op::Rebuild,
+    {"rebuild_with_a_fifo_follow_on_file", Button::Rebuild,
      [](SpecialFileTest& t) { return t.Fifo(t.Second()); }},
-    {"read_xpl_of_a_fifo", Op::ReadXpl, [](SpecialFileTest& t) { return t.Fifo(t.Playlist()); }},
-    {"demux_into_an_existing_fifo", Op::Demux,
+    {"read_xpl_of_a_fifo", Button::ReadXpl,
+     [](SpecialFileTest& t) { return t.Fifo(t.Playlist()); }},
+    {"demux_into_an_existing_fifo", Button::Demux,
      [](SpecialFileTest& t) { return t.Fifo(t.DemuxOutput("FEATURE_1")); }},
-    {"rebuild_into_an_existing_fifo", Op::Rebuild,
+    {"rebuild_into_an_existing_fifo", Button::Rebuild,
      [](SpecialFileTest& t) { return t.Fifo(t.RebuildOutput("FEATURE_1")); }},
-    {"demux_into_a_link_to_a_device", Op::Demux,
+    {"demux_into_a_link_to_a_device", Button::Demux,
      [](SpecialFileTest& t) {
        fs::create_symlink("/dev/null", t.DemuxOutput("FEATURE_1"));
        return t.DemuxOutput("FEATURE_1");

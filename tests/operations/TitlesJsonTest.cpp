@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "operations/TitlesJson.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Commands.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -18,26 +16,19 @@ using Json = nlohmann::ordered_json;
 const std::string kSource = VANTREL_SOURCE_DIR;
 const std::string kSamplePlaylist = kSource + "/samples/VPLST000.XPL";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-int Shell(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using fixture::ReadText;
+using fixture::RunQuietly;
 
 // python3-jsonschema's verdict on a document: 0 when it is valid.
 int Validate(const fixture::TempDir& dir, const std::string& text, const std::string& schema) {
   const std::string path = dir.File("document.json");
   std::ofstream(path, std::ios::binary) << text;
-  return Shell("/usr/bin/python3 -m jsonschema -i '" + path + "' '" + kSource + "/docs/" + schema +
-               "'");
+  return RunQuietly("/usr/bin/python3 -m jsonschema -i '" + path + "' '" + kSource + "/docs/" +
+                    schema + "'");
 }
 
 bool HaveJsonSchema() {
-  return Shell("/usr/bin/python3 -c 'import jsonschema'") == 0;
+  return RunQuietly("/usr/bin/python3 -c 'import jsonschema'") == 0;
 }
 
 // A title whose track has no attribute item and no language: the nulls.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,9 +10,9 @@
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/File.h"
-#include "engine/FileFaults.h"
 #include "operations/ReadEvo.h"
 #include "playlist/Xpl.h"
+#include "support/FaultPlan.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -25,11 +23,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kSamplePlaylist = std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // One Read XPL run on a playlist, for the source FEATURE_1.EVO of a disc.
 class ReadXpl : public ::testing::Test {
@@ -79,8 +72,8 @@ class ReadXpl : public ::testing::Test {
 
 TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
   host->controls.SetSlot(Kind::Audio, 7, {true, true, "DD.stream.07", "old"});
-  RunText(ReadFile(kSamplePlaylist));
-  const std::string size = std::to_string(ReadFile(kSamplePlaylist).size());
+  RunText(fixture::ReadText(kSamplePlaylist));
+  const std::string size = std::to_string(fixture::ReadText(kSamplePlaylist).size());
 
   EXPECT_EQ(host->transcript, (Lines{
                                   "log:Open VPLST000.XPL",
@@ -164,7 +157,7 @@ TEST_F(ReadXpl, SampleDiscShowsTheFeatureTitleAndLabelsItsStreams) {
 }
 
 TEST_F(ReadXpl, WithoutAMatchingTitleTheWholeFileShowsAndNothingIsLabelled) {
-  const std::string text = ReadFile(kSamplePlaylist);
+  const std::string text = fixture::ReadText(kSamplePlaylist);
   const auto tag_count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '>'));
   const XplTree earlier = {{{"Video", {"from an earlier run"}}}};
   // Empty, a joined name of a source and its follow-on file, absent, and a
@@ -176,7 +169,7 @@ TEST_F(ReadXpl, WithoutAMatchingTitleTheWholeFileShowsAndNothingIsLabelled) {
     host->xpl_tree = earlier;
     host->controls.Names().output_base_name = base;
     host->controls.Names().source_name.clear();  // only the base name looks for a title
-    RunText(ReadFile(kSamplePlaylist));
+    RunText(fixture::ReadText(kSamplePlaylist));
 
     ASSERT_EQ(host->xpl_lines.size(), tag_count);
     EXPECT_EQ(host->xpl_lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
@@ -210,7 +203,7 @@ TEST_F(ReadXpl, AfterARunOverTheFollowOnFileTheSourcesOwnTitleShows) {
       {"MENU_1.EVO", "MENU_1_MENU_2", false},
       {"TRAILER_2.EVO", "TRAILER_2_TRAILER_3", false},
   };
-  const std::string text = ReadFile(kSamplePlaylist);
+  const std::string text = fixture::ReadText(kSamplePlaylist);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source_name) + " " + c.base);
     Renew();
@@ -428,17 +421,15 @@ TEST_F(ReadXpl, IndexThatIsNoNumberEndsTheRunWithTheFileClosed) {
 
 TEST_F(ReadXpl, ReadErrorClosesTheFile) {
   const std::string path = WritePlaylist(std::string(kReadBufferSize + 10, ' '));
-  faults::Plan plan;
-  plan.fail_read_after = 1;
-  plan.read_errno = EIO;
-  faults::Install(&plan);
-  try {
-    Run(path);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\". Input/output error");
+  {
+    fixture::FaultPlan faults({.fail_read_after = 1, .read_errno = EIO});
+    try {
+      Run(path);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + path + "\". Input/output error");
+    }
   }
-  faults::Install(nullptr);
   EXPECT_EQ(host->transcript.back(),
             "status1:262144/" + std::to_string(kReadBufferSize + 10) + " bytes");
   EXPECT_TRUE(host->Enabled(Button::ReadXpl));

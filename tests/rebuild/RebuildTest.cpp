@@ -6,21 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/AppState.h"
-#include "engine/Error.h"
-#include "engine/FileFaults.h"
 #include "engine/StreamIds.h"
 #include "evobuild/EvoBuilder.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
+#include "support/FaultPlan.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 
@@ -29,6 +26,7 @@ namespace {
 
 using fixture::Bytes;
 using fixture::EvoBuilder;
+using fixture::ReadBytes;
 using fixture::Stream;
 using fixture::TempDir;
 namespace fs = std::filesystem;
@@ -70,11 +68,6 @@ Bytes PacksOf(const std::vector<Stream>& streams, bool with_pts = false) {
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Hex(int value) {
@@ -132,32 +125,6 @@ std::vector<std::string> Describe(const Bytes& source, const Bytes& output) {
   return packs;
 }
 
-// A host whose event loop answers "Yes" to Cancel at the chosen hand-back.
-class PassHost : public RecordingHost {
- public:
-  explicit PassHost(AppState& state) : RecordingHost(state), state_(state) {}
-  int cancel_at = 0;  // 1 = the first hand-back; 0 = never
-  bool cancel_was_enabled = false;
-
-  void HandBack() override {
-    RecordingHost::HandBack();
-    cancel_was_enabled = cancel_enabled;
-    if (handbacks == cancel_at) state_.cancel_requested = true;
-  }
-
- private:
-  AppState& state_;
-};
-
-class FaultPlan {
- public:
-  explicit FaultPlan(const faults::Plan& plan) : plan_(plan) { faults::Install(&plan_); }
-  ~FaultPlan() { faults::Install(nullptr); }
-
- private:
-  faults::Plan plan_;
-};
-
 class RebuildTest : public ::testing::Test {
  public:
   RebuildTest() : host(state) {
@@ -200,18 +167,11 @@ class RebuildTest : public ::testing::Test {
   }
 
   // Runs the operation and returns the error text, or "" when it ended well.
-  std::string Run() {
-    try {
-      host.bRebuildClick();
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "";
-  }
+  std::string Run() { return host.Run(Button::Rebuild); }
 
   TempDir dir;
   AppState state;
-  PassHost host;
+  RecordingHost host;
 };
 
 // ---------------------------------------------------------------------------
@@ -370,7 +330,7 @@ TEST_P(KeepTest, KeepsAndRenumbers) {
   TickOnly(c.ticked_video, c.ticked_audio, c.ticked_sub);
 
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(Describe(source, ReadAll(OutputPath())), c.expected);
+  EXPECT_EQ(Describe(source, ReadBytes(OutputPath())), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rebuild, KeepTest, ::testing::ValuesIn(kKeepCases),
@@ -388,7 +348,7 @@ TEST_F(RebuildTest, AfterReadEvoTheUntickedStreamsAreLeftOut) {
   ASSERT_TRUE(host.Enabled(Button::Rebuild));
 
   ASSERT_EQ(Run(), "");
-  EXPECT_EQ(Describe(source, ReadAll(OutputPath())),
+  EXPECT_EQ(Describe(source, ReadBytes(OutputPath())),
             (std::vector<std::string>{"0 nav v2 a2", "1 FD 55", "2 BD C0", "3 BD 89", "6 BD 20",
                                       "7 BD 80", "8 BD A1", "9 BD 61", "10 FD 56", "11 BD C0",
                                       "12 nav v2 a2"}));
@@ -405,7 +365,7 @@ TEST_F(RebuildTest, PacksWithoutPackHeaderAreLeftOut) {
 
   ASSERT_EQ(Run(), "");
   // The damaged DD+ pack takes no number: the next one becomes 0xC0.
-  EXPECT_EQ(Describe(source, ReadAll(OutputPath())),
+  EXPECT_EQ(Describe(source, ReadBytes(OutputPath())),
             (std::vector<std::string>{"0 nav v0 a1", "3 BD C0"}));
 }
 
@@ -432,7 +392,7 @@ TEST_F(RebuildTest, SystemHeaderBoundsFollowTheTickedSlots) {
   for (const Case& c : cases) {
     TickOnly(c.video, c.audio, {});
     ASSERT_EQ(Run(), "");
-    const Bytes out = ReadAll(OutputPath());
+    const Bytes out = ReadBytes(OutputPath());
     ASSERT_EQ(out.size(), source.size());
     for (std::size_t at : {0 * kPack, 1 * kPack, 3 * kPack}) {
       EXPECT_EQ(out[at + 24], 0xA0 + c.video_bound) << "pack at " << at;
@@ -546,7 +506,7 @@ TEST_F(RebuildTest, FollowOnFileIsAppendedWithTheSameIdMap) {
 
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(host.controls.Names().output_base_name, "FEATURE_1_FEATURE_2");
-  EXPECT_EQ(Describe(Concat(first, second), ReadAll(OutputPath("FEATURE_1_FEATURE_2"))),
+  EXPECT_EQ(Describe(Concat(first, second), ReadBytes(OutputPath("FEATURE_1_FEATURE_2"))),
             (std::vector<std::string>{"0 nav v1 a2", "1 BD C0", "2 BD 80", "3 nav v1 a2", "4 BD C1",
                                       "5 BD C0"}));
   EXPECT_EQ(
@@ -584,7 +544,7 @@ TEST_F(RebuildTest, ProgressEveryFourMebibytesWithHandBack) {
   }
   EXPECT_EQ(progress, (std::vector<std::string>{"status1:Rebuilding FEATURE_1.EVO 4/8 Mbytes",
                                                 "status1:Rebuilding FEATURE_1.EVO 8/8 Mbytes"}));
-  EXPECT_EQ(ReadAll(OutputPath()).size(), source.size());
+  EXPECT_EQ(ReadBytes(OutputPath()).size(), source.size());
 }
 
 // Cancel at the first progress report: the pack in hand is still written,
@@ -596,13 +556,13 @@ TEST_F(RebuildTest, CancelStopsAfterThePackInHand) {
   Choose("FEATURE_1.EVO", source);
   dir.Write("HVDVD_TS/FEATURE_2.EVO", pack);
   host.options.continue_series = true;
-  host.cancel_at = 1;
+  host.CancelAt(1);
   SetTable({}, {}, {});
   TickOnly({}, {0}, {});
 
   ASSERT_EQ(Run(), "");
   EXPECT_TRUE(state.cancel_requested);
-  EXPECT_EQ(ReadAll(OutputPath("FEATURE_1_FEATURE_2")).size(), 4u * 1024 * 1024);
+  EXPECT_EQ(ReadBytes(OutputPath("FEATURE_1_FEATURE_2")).size(), 4u * 1024 * 1024);
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Continue on FEATURE_2.EVO"), 0);
   EXPECT_EQ(host.lines.back(), "");
   EXPECT_EQ(host.lines[host.lines.size() - 2], "Done.");
@@ -637,7 +597,7 @@ TEST_F(RebuildTest, EmptyOutputFolderWritesIntoTheWorkingFolder) {
   const std::string error = Run();
   fs::current_path(before);
   ASSERT_EQ(error, "");
-  EXPECT_EQ(ReadAll(dir.File("out/FEATURE_1.rebuilt.EVO")).size(), source.size());
+  EXPECT_EQ(ReadBytes(dir.File("out/FEATURE_1.rebuilt.EVO")).size(), source.size());
   EXPECT_FALSE(fs::exists(dir.File("out/.rebuilt.EVO")));
   EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "Creating FEATURE_1.rebuilt.EVO"),
             host.lines.end());
@@ -700,7 +660,7 @@ TEST_P(ShortPackTest, JudgedOnTheStaleBuffer) {
   TickOnly({}, {1}, {});
 
   ASSERT_EQ(Run(), "");
-  const Bytes out = ReadAll(OutputPath(c.in_follow_on ? "FEATURE_1_FEATURE_2" : "FEATURE_1"));
+  const Bytes out = ReadBytes(OutputPath(c.in_follow_on ? "FEATURE_1_FEATURE_2" : "FEATURE_1"));
   ASSERT_EQ(out.size(), full.size() + (c.kept ? c.tail : 0));
   EXPECT_EQ(out[full.size() - kPack + 28], 0xC0);  // the DD+ pack's new id
   if (c.kept) {
@@ -728,17 +688,15 @@ TEST_F(RebuildTest, ShortReadsGiveTheSameOutput) {
   SetTable({0x55}, {0xC0, 0xC1}, {});
   TickOnly({0}, {1}, {});
   ASSERT_EQ(Run(), "");
-  const Bytes plain = ReadAll(OutputPath());
+  const Bytes plain = ReadBytes(OutputPath());
   // 900 packs less the 100 of 0xC0; the short VC-1 pack keeps its 20 bytes.
   ASSERT_EQ(plain.size(), 799u * kPack + 20);
 
   for (std::size_t max : {1000u, 3000u, 7u}) {
     SCOPED_TRACE(max);
-    faults::Plan plan;
-    plan.short_read_max = max;
-    FaultPlan faults(plan);
+    fixture::FaultPlan faults({.short_read_max = max});
     ASSERT_EQ(Run(), "");
-    EXPECT_TRUE(ReadAll(OutputPath()) == plain);
+    EXPECT_TRUE(ReadBytes(OutputPath()) == plain);
   }
 }
 
@@ -843,7 +801,7 @@ class ShiftTest : public RebuildTest, public ::testing::WithParamInterface<Shift
     SetTable({0x55}, {0xC0, 0xC1}, {});
     TickOnly({0}, {1}, {});
     EXPECT_EQ(Run(), "");
-    return ReadAll(OutputPath(second.empty() ? "FEATURE_1" : "FEATURE_1_FEATURE_2"));
+    return ReadBytes(OutputPath(second.empty() ? "FEATURE_1" : "FEATURE_1_FEATURE_2"));
   }
 };
 
@@ -860,9 +818,7 @@ TEST_P(ShiftTest, GoesOnAtTheNextPackStartCode) {
   EXPECT_TRUE(RebuildOf(first, second) == expected);
   for (std::size_t max : {1000u, 7u}) {
     SCOPED_TRACE(max);
-    faults::Plan plan;
-    plan.short_read_max = max;
-    FaultPlan faults(plan);
+    fixture::FaultPlan faults({.short_read_max = max});
     EXPECT_TRUE(RebuildOf(first, second) == expected);
   }
 }
@@ -888,7 +844,7 @@ TEST_F(RebuildTest, ProgressAfterAShift) {
   }
   EXPECT_EQ(progress, (std::vector<std::string>{"status1:Rebuilding FEATURE_1.EVO 4/8 Mbytes",
                                                 "status1:Rebuilding FEATURE_1.EVO 8/8 Mbytes"}));
-  EXPECT_EQ(ReadAll(OutputPath()).size(), source.size() - 1);
+  EXPECT_EQ(ReadBytes(OutputPath()).size(), source.size() - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -961,7 +917,7 @@ TEST_P(RebuildErrorTest, EndsWithTheErrorAndClosesBothFiles) {
   c.setup(*this, plan);
   std::string error;
   {
-    FaultPlan faults(plan);
+    fixture::FaultPlan faults(plan);
     error = Run();
   }
   EXPECT_EQ(error, c.message(*this));
@@ -1021,8 +977,8 @@ TEST_P(OutputIsSourceTest, CreateIsRefusedAndTheSourceKept) {
   }
 
   EXPECT_EQ(Run(), "Cannot create file \"" + output + "\". " + std::strerror(EWOULDBLOCK));
-  EXPECT_TRUE(ReadAll(dir.File("HVDVD_TS/FEATURE_1.EVO")) == source);
-  EXPECT_TRUE(ReadAll(second) == source);
+  EXPECT_TRUE(ReadBytes(dir.File("HVDVD_TS/FEATURE_1.EVO")) == source);
+  EXPECT_TRUE(ReadBytes(second) == source);
   EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
 }
 
@@ -1037,8 +993,8 @@ TEST_F(RebuildTest, SourceNamedLikeAnOutputIsNotOverwritten) {
   TickOnly({}, {0}, {});
 
   ASSERT_EQ(Run(), "");
-  EXPECT_TRUE(ReadAll(path) == source);
-  EXPECT_EQ(ReadAll(dir.File("HVDVD_TS/FEATURE_1.rebuilt.rebuilt.EVO")).size(), source.size());
+  EXPECT_TRUE(ReadBytes(path) == source);
+  EXPECT_EQ(ReadBytes(dir.File("HVDVD_TS/FEATURE_1.rebuilt.rebuilt.EVO")).size(), source.size());
 }
 
 }  // namespace

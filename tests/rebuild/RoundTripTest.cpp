@@ -7,13 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -24,6 +19,7 @@
 #include "operations/Demux.h"
 #include "operations/ReadEvo.h"
 #include "rebuild/Rebuild.h"
+#include "support/Commands.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -36,21 +32,15 @@ using fixture::Bytes;
 using Slot = std::pair<Kind, int>;
 
 bool HaveFfmpeg() {
-  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") ==
-         0;
+  return fixture::Installed({"ffmpeg", "ffprobe"});
 }
 
 // "codec id" per stream, sorted, without the navigation packets: "dts 0x88".
 std::vector<std::string> ProbeStreams(const std::string& path) {
-  const std::string command =
-      "ffprobe -v error -show_entries stream=codec_name,id -of csv=p=0 '" + path + "'";
   std::vector<std::string> streams;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return streams;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (std::string text :
+       fixture::Lines(fixture::Ffprobe("-show_entries stream=codec_name,id -of csv=p=0", path))) {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     std::replace(text.begin(), text.end(), ',', ' ');
     while (!text.empty() && text.back() == ' ') text.pop_back();  // empty fields
     // Side data of a stream comes on lines of its own, empty in csv.
@@ -58,11 +48,6 @@ std::vector<std::string> ProbeStreams(const std::string& path) {
   }
   std::sort(streams.begin(), streams.end());
   return streams;
-}
-
-Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 const char* KindName(Kind kind) {
@@ -81,8 +66,8 @@ std::map<Slot, Bytes> DemuxTicked(RecordingHost& host, const std::string& folder
                                                   : host.extensions.subpicture;
     for (int slot = 0; slot < (kind == Kind::Video ? 2 : 16); ++slot) {
       if (!host.Slot(kind, slot).ticked) continue;
-      payload[{kind, slot}] = ReadAll(OutputFileName(folder, host.controls.Names().output_base_name,
-                                                     host.Slot(kind, slot).label, ext));
+      payload[{kind, slot}] = fixture::ReadBytes(OutputFileName(
+          folder, host.controls.Names().output_base_name, host.Slot(kind, slot).label, ext));
     }
   }
   return payload;
@@ -174,33 +159,33 @@ class Payloads {
       error_ = "ffmpeg or ffprobe is missing";
       return;
     }
-    const std::string video = "ffmpeg -v error -y -f lavfi -i testsrc=rate=25:size=";
-    const std::string audio = "ffmpeg -v error -y -f lavfi -i sine=sample_rate=48000:frequency=";
+    const std::string video = "-f lavfi -i testsrc=rate=25:size=";
+    const std::string audio = "-f lavfi -i sine=sample_rate=48000:frequency=";
     struct Job {
-      std::string name, command;
+      std::string name, arguments;  // ffmpeg's, before the output
     };
     std::vector<Job> jobs;
     for (int k : {0, 1}) {
       const std::string n = std::to_string(k);
       const std::string size = k == 0 ? "176x144" : "160x128";
       const std::string tone = k == 0 ? "440" : "660";
-      jobs.push_back({"mpeg2." + n, video + size + " -t 0.5 -c:v mpeg2video -f mpeg2video "});
+      jobs.push_back({"mpeg2." + n, video + size + " -t 0.5 -c:v mpeg2video -f mpeg2video"});
       jobs.push_back({"h264." + n, video + size +
                                        " -t 0.5 -pix_fmt yuv420p -c:v libx264 -preset ultrafast "
-                                       "-f h264 "});
-      jobs.push_back({"ac3." + n, audio + tone + " -t 0.5 -c:a ac3 -f ac3 "});
-      jobs.push_back({"eac3." + n, audio + tone + " -t 0.5 -c:a eac3 -f eac3 "});
-      jobs.push_back({"dts." + n, audio + tone + " -t 0.5 -c:a dca -strict -2 -f dts "});
+                                       "-f h264"});
+      jobs.push_back({"ac3." + n, audio + tone + " -t 0.5 -c:a ac3 -f ac3"});
+      jobs.push_back({"eac3." + n, audio + tone + " -t 0.5 -c:a eac3 -f eac3"});
+      jobs.push_back({"dts." + n, audio + tone + " -t 0.5 -c:a dca -strict -2 -f dts"});
       jobs.push_back(
-          {"truehd." + n, audio + tone + " -t 0.5 -ac 2 -c:a truehd -strict -2 -f truehd "});
+          {"truehd." + n, audio + tone + " -t 0.5 -ac 2 -c:a truehd -strict -2 -f truehd"});
     }
     for (const Job& job : jobs) {
       const std::string path = dir_.File(job.name);
-      if (std::system((job.command + "'" + path + "'").c_str()) != 0) {
+      if (fixture::Ffmpeg(job.arguments, path) != 0) {
         error_ = "encoding " + job.name + " failed";
         return;
       }
-      payloads_[job.name] = ReadAll(path);
+      payloads_[job.name] = fixture::ReadBytes(path);
     }
     for (int k : {0, 1}) {
       const std::string n = std::to_string(k);
@@ -212,10 +197,8 @@ class Payloads {
     const std::string disc =
         std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/FEATURE_1.EVO";
     const std::string vc1 = dir_.File("vc1");
-    if (fs::exists(disc) && std::system(("ffmpeg -v error -y -i '" + disc +
-                                         "' -map 0:v:0 -c copy -f data '" + vc1 + "'")
-                                            .c_str()) == 0) {
-      const Bytes es = ReadAll(vc1);
+    if (fs::exists(disc) && fixture::FfmpegCopy(disc, "0:v:0", vc1) == 0) {
+      const Bytes es = fixture::ReadBytes(vc1);
       payloads_["vc1.0"] = Bytes(es.begin(), es.begin() + std::min<std::size_t>(es.size(), 120000));
       payloads_["vc1.1"] = Bytes(es.begin(), es.begin() + std::min<std::size_t>(es.size(), 80000));
     }

@@ -6,24 +6,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
-#include <vector>
-
-#include "evobuild/EvoBuilder.h"
 
 namespace vantrel::fixture {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
+  if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error(std::string("cannot create a temporary folder: ") +
                              std::strerror(errno));
   }
-  path_ = buffer.data();
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
@@ -38,8 +36,23 @@ std::string TempDir::File(const std::string& name) const {
 std::string TempDir::Write(const std::string& name, std::span<const uint8_t> bytes) const {
   const std::string path = File(name);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  WriteBytes(path, bytes);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
   return path;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool IsUnlocked(const std::string& path) {

@@ -7,8 +7,9 @@
 
 namespace vantrel {
 
-// Builds byte strings bit by bit, most significant bit first, for fixtures of
-// elementary-stream headers.
+// Builds byte strings bit by bit, most significant bit first: the fixtures of
+// elementary-stream headers, and the sample disc's VC-1 headers and
+// subpicture run-length code.
 class BitWriter {
  public:
   // Appends the low `count` bits of `value` (count 0 to 64), top bit first.

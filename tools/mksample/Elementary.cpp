@@ -9,31 +9,19 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "analysers/Ac3Report.h"
+#include "evobuild/BitWriter.h"
+
 namespace vantrel::mksample {
 
 namespace {
 
-// Writes bits most significant first.
-class BitWriter {
- public:
-  void Put(uint32_t value, int count) {
-    for (int bit = count - 1; bit >= 0; --bit) {
-      if (used_ == 0) bytes_.push_back(0);
-      bytes_.back() |= static_cast<uint8_t>(((value >> bit) & 1) << (7 - used_));
-      used_ = (used_ + 1) % 8;
-    }
-  }
-  // The stop bit of a VC-1 BDU, then zero bits to the byte boundary.
-  Bytes Finish() {
-    Put(1, 1);
-    used_ = 0;
-    return bytes_;
-  }
-
- private:
-  Bytes bytes_;
-  int used_ = 0;
-};
+// The stop bit that ends the payload of a VC-1 BDU, then zero bits to the
+// byte boundary.
+Bytes WithStopBit(BitWriter& w) {
+  w.Put(1, 1).Align();
+  return w.Data();
+}
 
 // Start code prefix and suffix of a VC-1 BDU, with emulation prevention: 0x03
 // after two zero bytes when the next byte is 0 to 3.
@@ -83,36 +71,21 @@ class RleWriter {
     }
     const uint32_t code = static_cast<uint32_t>(length << 2 | colour);
     if (length < 4) {
-      Nibbles(code, 1);
+      bits_.Put(code, 4);
     } else if (length < 16) {
-      Nibbles(code, 2);
+      bits_.Put(code, 8);
     } else if (length < 64) {
-      Nibbles(code, 3);
+      bits_.Put(code, 12);
     } else {
-      Nibbles(code, 4);
+      bits_.Put(code, 16);
     }
   }
   // The rest of the line in one colour (a run length of 0), then alignment.
-  void EndLine(int colour) {
-    Nibbles(static_cast<uint32_t>(colour), 4);
-    half_ = false;  // the open byte keeps a zero low nibble
-  }
-  const Bytes& Data() const { return bytes_; }
+  void EndLine(int colour) { bits_.Put(static_cast<uint32_t>(colour), 16).Align(); }
+  const Bytes& Data() const { return bits_.Data(); }
 
  private:
-  void Nibbles(uint32_t code, int count) {
-    for (int n = count - 1; n >= 0; --n) {
-      const uint8_t nibble = static_cast<uint8_t>((code >> (4 * n)) & 0x0F);
-      if (half_) {
-        bytes_.back() |= nibble;
-      } else {
-        bytes_.push_back(static_cast<uint8_t>(nibble << 4));
-      }
-      half_ = !half_;
-    }
-  }
-  Bytes bytes_;
-  bool half_ = false;
+  BitWriter bits_;
 };
 
 void PutWord(Bytes& out, std::size_t at, std::size_t value) {
@@ -176,7 +149,7 @@ Bytes Vc1SequenceHeader() {
   w.Put(1, 8);      // TRANSFER_CHAR: BT.709
   w.Put(1, 8);      // MATRIX_COEF: BT.709
   w.Put(0, 1);      // HRD_PARAM_FLAG
-  return Vc1Bdu(kVc1SequenceHeader, w.Finish());
+  return Vc1Bdu(kVc1SequenceHeader, WithStopBit(w));
 }
 
 Bytes Vc1EntryPoint() {
@@ -195,7 +168,7 @@ Bytes Vc1EntryPoint() {
   w.Put(0, 1);  // CODED_SIZE_FLAG
   w.Put(0, 1);  // RANGE_MAPY_FLAG
   w.Put(0, 1);  // RANGE_MAPUV_FLAG
-  return Vc1Bdu(kVc1EntryPoint, w.Finish());
+  return Vc1Bdu(kVc1EntryPoint, WithStopBit(w));
 }
 
 Bytes Vc1Frame(PictureType type, std::size_t size, uint64_t seed) {
@@ -356,17 +329,18 @@ Bytes AudioEncoder::Finish() {
 
 namespace {
 
-// AC-3 frame sizes at 48 kHz in 16-bit words, by frmsizecod / 2 (ATSC A/52
-// table 5.18).
-constexpr std::array<int, 19> kAc3FrameWords = {64,  80,  96,  112, 128, 160, 192,  224,  256, 320,
-                                                384, 448, 512, 640, 768, 896, 1024, 1152, 1280};
+// The size of an AC-3 frame at 48 kHz: 1,536 samples at the nominal bit rate
+// of its frmsizecod.
+std::size_t Ac3FrameBytes(uint8_t frmsizecod) {
+  return static_cast<std::size_t>(kAc3BitRate.at(frmsizecod >> 1)) * 1536 / 48000 / 8;
+}
 
 std::size_t FrameSize(AudioCodec codec, std::span<const uint8_t> at) {
   if (at.size() < 8) throw std::runtime_error("audio stream ends inside a frame header");
   switch (codec) {
     case AudioCodec::Ac3:
       if (at[0] != 0x0B || at[1] != 0x77 || (at[4] >> 6) != 0) break;
-      return 2 * static_cast<std::size_t>(kAc3FrameWords.at((at[4] & 0x3F) >> 1));
+      return Ac3FrameBytes(at[4] & 0x3F);
     case AudioCodec::Eac3:
       if (at[0] != 0x0B || at[1] != 0x77) break;
       // frmsiz: 11 bits, frame size in words less one.

@@ -1,33 +1,69 @@
-// FFmpeg and MKVToolNix as independent readers of the sample disc's episodes:
-// every stream the playlist lists is there, of the codec it names, with its
-// first PTS set off from the video's by the amount the disc tool gives it.
+// FFmpeg and MKVToolNix as independent readers of the sample disc: the
+// feature's two files hold the streams the disc tool writes, and in the
+// episodes every stream the playlist lists is there, of the codec it names,
+// with its first PTS set off from the video's by the amount the disc tool
+// gives it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+#include "support/Commands.h"
 
 namespace vantrel {
 namespace {
 
 const std::string kFolder = std::string(VANTREL_BINARY_DIR) + "/samples/disc/HVDVD_TS/";
 
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string text;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-    text.append(buffer.data(), n);
-  return text;
+using fixture::Record;
+
+// --- The feature ---
+
+struct ExpectedStream {
+  const char* id;
+  Record fields;
+};
+
+// FFmpeg creates no stream for the extended subpicture 0x61: its demuxer
+// knows only 0x20 to 0x3F as DVD subtitles, so the table has no row for it.
+// The navigation packs appear as a data stream (0x1bf), which is not checked.
+const std::vector<ExpectedStream> kSampleStreams = {
+    {"0xfd55", {{"codec_name", "vc1"}, {"width", "1920"}, {"height", "1080"}}},
+    {"0xc0",
+     {{"codec_name", "eac3"}, {"channels", "6"}, {"sample_rate", "48000"}, {"bit_rate", "384000"}}},
+    {"0x89", {{"codec_name", "dts"}, {"channels", "6"}, {"sample_rate", "48000"}}},
+    {"0xa2", {{"codec_name", "pcm_dvd"}, {"channels", "2"}, {"sample_rate", "48000"}}},
+    {"0x83",
+     {{"codec_name", "ac3"}, {"channels", "2"}, {"sample_rate", "48000"}, {"bit_rate", "448000"}}},
+    {"0x20", {{"codec_name", "dvd_subtitle"}}},
+};
+
+TEST(FfprobeSample, ListsTheStreamsOfBothFiles) {
+  if (!fixture::Installed({"ffprobe"})) GTEST_SKIP() << "ffprobe is not installed";
+  for (const char* name : {"FEATURE_1.EVO", "FEATURE_2.EVO"}) {
+    SCOPED_TRACE(name);
+    const std::string path = kFolder + name;
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::map<std::string, Record> byId;
+    for (Record& record : fixture::FfprobeRecords(
+             "stream=id,codec_type,codec_name,width,height,channels,sample_rate,bit_rate", path)) {
+      if (record["codec_type"] != "data") byId[record["id"]] = record;
+    }
+    EXPECT_EQ(byId.size(), kSampleStreams.size());
+    for (const ExpectedStream& expected : kSampleStreams) {
+      SCOPED_TRACE(expected.id);
+      ASSERT_TRUE(byId.contains(expected.id));
+      for (const auto& [key, value] : expected.fields)
+        EXPECT_EQ(byId[expected.id][key], value) << key;
+    }
+  }
 }
+
+// --- The episodes ---
 
 struct EpisodeStream {
   const char* ffprobe_id;
@@ -48,7 +84,7 @@ TEST(SampleEpisodes, FfprobeAndMkvmergeReadEveryStream) {
   if (!std::filesystem::exists(kFolder + "EPISODE_1.EVO")) {
     GTEST_SKIP() << "the sample disc was not built (it needs ffmpeg)";
   }
-  if (std::system("command -v ffprobe >/dev/null && command -v mkvmerge >/dev/null") != 0) {
+  if (!fixture::Installed({"ffprobe", "mkvmerge"})) {
     GTEST_SKIP() << "ffprobe or mkvmerge is not installed";
   }
   // The first video frame of each file: the clock restarts, then jumps.
@@ -57,14 +93,15 @@ TEST(SampleEpisodes, FfprobeAndMkvmergeReadEveryStream) {
   for (const auto& [name, video_start] : files) {
     SCOPED_TRACE(name);
     const std::string path = kFolder + name;
-    const nlohmann::json probe = nlohmann::json::parse(
-        Output("ffprobe -v error -count_packets -show_entries "
-               "stream=id,codec_name,channels,start_time,nb_read_packets -of json '" +
-               path + "'"));
+    const nlohmann::json probe = nlohmann::json::parse(fixture::Ffprobe(
+        "-count_packets -show_entries stream=id,codec_name,channels,start_time,nb_read_packets "
+        "-of json",
+        path));
     std::map<std::string, nlohmann::json> by_id;
     for (const auto& stream : probe["streams"]) by_id[stream["id"].get<std::string>()] = stream;
 
-    const nlohmann::json tracks = nlohmann::json::parse(Output("mkvmerge -J '" + path + "'"));
+    const nlohmann::json tracks =
+        nlohmann::json::parse(fixture::Output("mkvmerge -J " + fixture::Quote(path)));
     EXPECT_TRUE(tracks["errors"].empty());
     std::map<int, std::string> mkv_codecs;  // by substream id, or 0x55 for the video
     for (const auto& track : tracks["tracks"]) {

@@ -1,102 +1,18 @@
-// FFmpeg as an independent reader: the sample disc and the fixture builder
-// mean what they claim.
+// The fixture builder: whole packs, and FFmpeg as an independent reader of
+// its stream ids and time stamps.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "evobuild/BitWriter.h"
 #include "evobuild/EvoBuilder.h"
+#include "support/Commands.h"
 #include "support/TempDir.h"
 
 namespace vantrel::fixture {
 namespace {
-
-using Record = std::map<std::string, std::string>;
-
-bool HaveFfprobe() {
-  return std::system("command -v ffprobe >/dev/null 2>&1") == 0;
-}
-
-// Runs ffprobe with -of compact and returns one record per line: the section
-// name under "section", then its key=value fields.
-std::vector<Record> Probe(const std::string& entries, const std::string& path) {
-  const std::string command =
-      "ffprobe -v error -show_entries " + entries + " -of compact '" + path + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), n);
-  pclose(pipe);
-  std::vector<Record> records;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    Record record;
-    std::istringstream fields(line);
-    std::string field;
-    std::getline(fields, record["section"], '|');
-    while (std::getline(fields, field, '|')) {
-      const auto eq = field.find('=');
-      if (eq != std::string::npos) record[field.substr(0, eq)] = field.substr(eq + 1);
-    }
-    records.push_back(record);
-  }
-  return records;
-}
-
-// --- The sample disc ---
-
-struct ExpectedStream {
-  const char* id;
-  Record fields;
-};
-
-// FFmpeg creates no stream for the extended subpicture 0x61: its demuxer
-// knows only 0x20 to 0x3F as DVD subtitles, so the table has no row for it.
-// The navigation packs appear as a data stream (0x1bf), which is not checked.
-const std::vector<ExpectedStream> kSampleStreams = {
-    {"0xfd55", {{"codec_name", "vc1"}, {"width", "1920"}, {"height", "1080"}}},
-    {"0xc0",
-     {{"codec_name", "eac3"}, {"channels", "6"}, {"sample_rate", "48000"}, {"bit_rate", "384000"}}},
-    {"0x89", {{"codec_name", "dts"}, {"channels", "6"}, {"sample_rate", "48000"}}},
-    {"0xa2", {{"codec_name", "pcm_dvd"}, {"channels", "2"}, {"sample_rate", "48000"}}},
-    {"0x83",
-     {{"codec_name", "ac3"}, {"channels", "2"}, {"sample_rate", "48000"}, {"bit_rate", "448000"}}},
-    {"0x20", {{"codec_name", "dvd_subtitle"}}},
-};
-
-TEST(FfprobeSample, ListsTheStreamsOfBothFiles) {
-  if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
-  for (const char* name : {"FEATURE_1.EVO", "FEATURE_2.EVO"}) {
-    SCOPED_TRACE(name);
-    const std::string path = std::string(VANTREL_BINARY_DIR "/samples/disc/HVDVD_TS/") + name;
-    ASSERT_TRUE(std::filesystem::exists(path));
-    std::map<std::string, Record> byId;
-    for (Record& record : Probe(
-             "stream=id,codec_type,codec_name,width,height,channels,sample_rate,bit_rate", path)) {
-      if (record["codec_type"] != "data") byId[record["id"]] = record;
-    }
-    EXPECT_EQ(byId.size(), kSampleStreams.size());
-    for (const ExpectedStream& expected : kSampleStreams) {
-      SCOPED_TRACE(expected.id);
-      ASSERT_TRUE(byId.contains(expected.id));
-      for (const auto& [key, value] : expected.fields)
-        EXPECT_EQ(byId[expected.id][key], value) << key;
-    }
-  }
-}
-
-// --- The builder ---
 
 // Walks packs as a demuxer would: every pack starts with a 14-byte pack
 // header, its packets fill it exactly, and the payload of the packets of one
@@ -162,7 +78,7 @@ TEST(EvoBuilder, SplitsPayloadIntoWholePacks) {
 }
 
 TEST(EvoBuilder, FfprobeReadsStreamIdsAndTimeStamps) {
-  if (!HaveFfprobe()) GTEST_SKIP() << "ffprobe is not installed";
+  if (!Installed({"ffprobe"})) GTEST_SKIP() << "ffprobe is not installed";
   // Time stamps whose bits alternate, bit 32 included in the first.
   constexpr uint64_t kVideoPts = 0x155555555;
   constexpr uint64_t kVideoDts = 0x155555555 - 3754;
@@ -181,7 +97,7 @@ TEST(EvoBuilder, FfprobeReadsStreamIdsAndTimeStamps) {
 
   // ffprobe lists the packets before the streams.
   const std::vector<Record> records =
-      Probe("stream=index,id,codec_name:packet=stream_index,pts,dts", path);
+      FfprobeRecords("stream=index,id,codec_name:packet=stream_index,pts,dts", path);
   std::map<std::string, std::string> codecById;
   std::map<std::string, std::string> idByIndex;
   for (const Record& record : records) {

@@ -1,11 +1,11 @@
-// The file-name helpers and output names.
+// The file-name helpers: name parts, the follow-on file, names fit for a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/FileNames.h"
-#include "operations/Demux.h"
+#include "support/TempDir.h"
 
 namespace vantrel {
 namespace {
@@ -26,17 +26,11 @@ TEST(CutExtTest, RemovesTheLastExtension) {
 
 class GetSecondTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("vantrel_getsecond_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_ / "HVDVD_TS");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Folder() const { return (dir_ / "HVDVD_TS").string() + "/"; }
+  void SetUp() override { fs::create_directories(Folder()); }
+  // The folders above hold '_' and a digit too, which must never count.
+  std::string Folder() const { return dir_.File("vantrel_getsecond_0/HVDVD_TS/"); }
   void Touch(const std::string& name) { std::ofstream(Folder() + name) << "x"; }
-  fs::path dir_;
+  fixture::TempDir dir_;
 };
 
 TEST_F(GetSecondTest, FindsTheNextFileOfTheSeries) {
@@ -70,48 +64,6 @@ TEST_F(GetSecondTest, AFolderIsNoFollowOnAndTheFolderPartIsNotLookedAt) {
   EXPECT_EQ(getsecond(Folder() + "FEATURE_5.EVO"), "");
   // The '_' in "HVDVD_TS" is never used.
   EXPECT_EQ(getsecond(Folder() + "MOVIE.EVO"), "");
-}
-
-TEST(OutputFileNameTest, FolderBaseLabelExtension) {
-  EXPECT_EQ(OutputFileName("/out", "FEATURE_1_FEATURE_2", "VC-1.stream.0", "mpv"),
-            "/out/FEATURE_1_FEATURE_2.VC-1.stream.0.mpv");
-  EXPECT_EQ(OutputFileName("/out/", "FEATURE_1", "Ext.Subpicture.03", "sup"),
-            "/out/FEATURE_1.Ext.Subpicture.03.sup");
-  EXPECT_EQ(OutputFileName("/out", "FEATURE_1", "DD+.stream.00", ""),
-            "/out/FEATURE_1.DD+.stream.00.");
-  // An empty folder: the base name still leads, in the working directory.
-  EXPECT_EQ(OutputFileName("", "FEATURE_1", "VC-1.stream.0", "mpv"), "FEATURE_1.VC-1.stream.0.mpv");
-}
-
-// Labels come from playlists: whatever they hold, the name stays one name in
-// the output folder; every character that can stand in a name is kept.
-TEST(OutputFileNameTest, LabelsNeverLeaveTheFolder) {
-  struct Case {
-    std::string label, name;
-  };
-  const Case cases[] = {
-      {"DD+.6ch.stream.00.x/../../../victim/notes",
-       "/out/F.DD+.6ch.stream.00.x_.._.._.._victim_notes.mpa"},
-      {"DD.2ch.stream.03.Director/Writer Commentary",
-       "/out/F.DD.2ch.stream.03.Director_Writer Commentary.mpa"},
-      {"/", "/out/F._.mpa"},
-      {std::string("a\tb\nc\rd\x1b[31me\x7f", 14), "/out/F.a_b_c_d_[31me_.mpa"},
-      {std::string("nul\0byte", 8), "/out/F.nul_byte.mpa"},
-      {"C1 \xc2\x85 next line", "/out/F.C1 _ next line.mpa"},
-      {"Fran\xc3\xa7"
-       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$",
-       "/out/F.Fran\xc3\xa7"
-       "ais \xe6\x97\xa5\xe6\x9c\xac \"'*?:<>|\\ ~$.mpa"},
-      {"..", "/out/F.__.mpa"},
-      {".", "/out/F._.mpa"},
-      {"...", "/out/F.....mpa"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(OutputFileName("/out", "F", c.label, "mpa"), c.name) << c.label;
-  }
-  // Only empty parts could make "..", the folder above.
-  EXPECT_EQ(OutputFileName("/out", "", "", ""), "/out/__");
-  EXPECT_EQ(OutputFileName("", "", "", ""), "__");
 }
 
 TEST(FileNameTextTest, ReplacesSeparatorsAndControlCharacters) {

@@ -1,0 +1,68 @@
+// The files of a run: the guard of a run closes every file it holds when it
+// goes, with what was written out; a run that ends well closes them and hears
+// of the first failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/AppState.h"
+#include "engine/Error.h"
+#include "engine/Run.h"
+#include "support/FaultPlan.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Lines = std::vector<std::string>;
+
+class RunFilesTest : public ::testing::Test {
+ protected:
+  AppState state;
+  RecordingHost host{state};
+  fixture::TempDir dir;
+};
+
+// The guard of a run closes every file it holds when it goes, with what was
+// written out; a run that ends well closes them and hears of the first
+// failure.
+TEST_F(RunFilesTest, CloseEveryFileHoweverTheRunEnds) {
+  const std::string source = dir.Write("FEATURE_1.EVO", Bytes(100, 7));
+  const SourceSeries series = SourceSeries::Of({source});
+  const Lines outputs = {dir.File("a"), dir.File("b")};
+  {
+    RunFiles files;
+    files.OpenSource(source);
+    for (OutputFile* out : files.CreateOutputs(outputs, series, host.Report())) {
+      out->Write(Bytes(5, 9));  // held in the output's buffer
+    }
+    EXPECT_EQ(files.Created(), outputs);
+    EXPECT_FALSE(fixture::IsUnlocked(source));
+  }  // an error would leave the run here
+  for (const std::string& path : {source, outputs[0], outputs[1]}) {
+    EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
+  }
+  EXPECT_EQ(fixture::ReadBytes(outputs[1]), Bytes(5, 9));
+
+  RunFiles files;
+  files.OpenSource(source);
+  files.CreateOutputs(outputs, series, host.Report());
+  {
+    fixture::FaultPlan faults({.fail_close = true});
+    try {
+      files.Close();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Stream write error");
+    }
+  }
+  for (const std::string& path : {source, outputs[0], outputs[1]}) {
+    EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
