@@ -27,6 +27,7 @@ constexpr char kUsage[] =
     "  vantrel-cli rebuild SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
     "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
     "  vantrel-cli xpl     PLAYLIST [--source SOURCE] [--tree] [--tags]\n"
+    "  vantrel-cli --help | --version\n"
     "\n"
     "'--' ends the options: a SOURCE or PLAYLIST after it may begin with '-'.\n"
     "read options: --no-continue --no-fast-check --no-count-frames --no-details\n"
@@ -248,6 +249,12 @@ void HoldClosedStandardDescriptors() {
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("vantrel-cli " VANTREL_VERSION "\n", stdout);
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "vantrel-cli: cannot write the version: %s.\n", std::strerror(errno));
+    return 1;
+  }
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
     std::fputs(kUsage, stdout);
