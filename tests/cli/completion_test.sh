@@ -42,6 +42,11 @@ listed_options() {
   grep -oE '(^|[][ (|,])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[][ (|,]//' | LC_ALL=C sort -u
 }
 
+# True when the lines $1 hold the line $2.
+holds() {
+  [[ $'\n'$1$'\n' == *$'\n'"$2"$'\n'* ]]
+}
+
 # True when the program takes OPTION for COMMAND: it may fail for want of a
 # source or a value, but not with "unknown option 'OPTION'".
 takes() {
@@ -60,11 +65,12 @@ completed=$(offers vantrel-cli '')
 [[ $completed == "$(printf '%s\n' "${commands[@]}")" ]] ||
   fail "commands: the help lists" "${commands[*]}" "; the completion offers" "${completed//$'\n'/ }"
 
-for option in $(offers vantrel-cli -); do
+offered=$(offers vantrel-cli -)
+for option in $offered; do
   "$cli" "$option" >/dev/null 2>&1 || fail "vantrel-cli $option: offered but not taken"
 done
 for option in $(printf '%s\n' "$help" | listed_options); do
-  if "$cli" "$option" >/dev/null 2>&1 && ! offers vantrel-cli - | grep -qxF -- "$option"; then
+  if ! holds "$offered" "$option" && "$cli" "$option" >/dev/null 2>&1; then
     fail "vantrel-cli $option: taken and listed, not offered"
   fi
 done
@@ -74,11 +80,11 @@ for command in "${commands[@]}"; do
   offered=$(offers vantrel-cli "$command" -)
   listed=$(printf '%s\n' "$command_help" | listed_options)
   for option in $offered; do
-    grep -qxF -- "$option" <<<"$listed" || fail "$command $option: offered, not in its --help"
+    holds "$listed" "$option" || fail "$command $option: offered, not in its --help"
     takes "$command" "$option" || fail "$command $option: offered, but unknown to the program"
   done
   for option in $listed; do
-    if takes "$command" "$option" && ! grep -qxF -- "$option" <<<"$offered"; then
+    if ! holds "$offered" "$option" && takes "$command" "$option"; then
       fail "$command $option: in its --help and taken, but not offered"
     fi
   done
