@@ -103,9 +103,9 @@ touch HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo HVDVD_TS/FEATURE_1.MAP ADV_O
 audio_all=$(printf '%s\n' {0..15} none | LC_ALL=C sort | tr '\n' ' ')
 audio_all=${audio_all% }
 cases=(
-  "vantrel-cli ''|demux read rebuild xpl"
+  "vantrel-cli ''|chapters demux read rebuild titles xpl"
   "vantrel-cli re|read rebuild"
-  "vantrel-cli -|--help --version"
+  "vantrel-cli -|--help --version -h"
   # Sources: EVO and VOB files in any case, and the folders that lead to them.
   "vantrel-cli read ''|ADV_OBJ HVDVD_TS My~Disc clip.VOB out"
   "vantrel-cli demux HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
@@ -119,8 +119,21 @@ cases=(
   "vantrel-cli xpl ADV_OBJ/VPLST000.XPL --source HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
   # An option's value is no source: the source is still to come.
   "vantrel-cli demux --xpl ADV_OBJ/VPLST000.XPL cl|clip.VOB"
-  # Folders after -o.
+  # Discs: folders and the playlist, for titles and chapters and where
+  # --title makes the argument of read, demux or rebuild a DISC.
+  "vantrel-cli titles ''|ADV_OBJ HVDVD_TS My~Disc out"
+  "vantrel-cli chapters ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli read --title 2 ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli read ADV_OBJ/|"
+  "vantrel-cli rebuild HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  # A title number is free; the chapter formats.
+  "vantrel-cli chapters . --title ''|"
+  "vantrel-cli chapters . --title 1 --format ''|matroska ogm"
+  "vantrel-cli chapters . --title 1 --format o|ogm"
+  # Folders after -o, but the chapter file after chapters -o.
   "vantrel-cli demux clip.VOB -o ''|ADV_OBJ HVDVD_TS My~Disc out"
+  "vantrel-cli rebuild clip.VOB --output o|out"
+  "vantrel-cli chapters . --title 1 -o n|notes.txt"
   # Slot lists.
   "vantrel-cli demux clip.VOB --audio ''|$audio_all"
   "vantrel-cli demux clip.VOB --sub n|none"
@@ -133,7 +146,11 @@ cases=(
   "vantrel-cli demux clip.VOB --a|--audio --audio-ext"
   "vantrel-cli rebuild clip.VOB --a|--audio"
   "vantrel-cli xpl ADV_OBJ/VPLST000.XPL --t|--tags --tree"
-  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL ''|--help --source --tags --tree"
+  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL ''|--help --source --tags --tree -h"
+  "vantrel-cli read clip.VOB --j|--json"
+  "vantrel-cli read . --t|--title"
+  "vantrel-cli titles . ''|--help --json -h"
+  "vantrel-cli chapters . --|--format --help --output --title"
   "vantrel-cli demux --no-details -o out c|clip.VOB"
   # After "--" only names: one that begins with "-" is the source.
   "vantrel-cli read -- -|-x.EVO"
