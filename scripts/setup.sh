@@ -9,7 +9,7 @@ VANTREL_PACKAGES=(
   qt6-base-dev libgl-dev
   ffmpeg xvfb xauth openbox x11-utils
   libpugixml-dev nlohmann-json3-dev python3-jsonschema
-  mkvtoolnix help2man lintian dpkg-dev fakeroot
+  mkvtoolnix help2man lintian dpkg-dev fakeroot librsvg2-bin file
 )
 
 vantrel_install_packages() {

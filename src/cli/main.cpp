@@ -219,14 +219,20 @@ void HoldClosedStandardDescriptors() {
 }
 
 // What --help and --version print, when one of them comes before "--":
-// the help of the command given first, or the program's.
-std::optional<std::string> InformationAsked(int argc, char** argv) {
+// the help of the command given first, or the program's; and what it is,
+// for the error when it cannot be written.
+struct Information {
+  std::string text;
+  const char* what;
+};
+
+std::optional<Information> InformationAsked(int argc, char** argv) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      return std::string("vantrel-cli ") + VANTREL_VERSION + "\n";
+      return Information{std::string("vantrel-cli ") + VANTREL_VERSION + "\n", "version"};
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      return HelpText(argc > 1 ? argv[1] : "");
+      return Information{HelpText(argc > 1 ? argv[1] : ""), "usage"};
     }
   }
   return std::nullopt;
@@ -237,10 +243,11 @@ std::optional<std::string> InformationAsked(int argc, char** argv) {
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
-  if (const std::optional<std::string> information = InformationAsked(argc, argv)) {
-    std::fputs(information->c_str(), stdout);
+  if (const std::optional<Information> information = InformationAsked(argc, argv)) {
+    std::fputs(information->text.c_str(), stdout);
     if (std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "vantrel-cli: cannot write the usage: %s.\n", std::strerror(errno));
+    std::fprintf(stderr, "vantrel-cli: cannot write the %s: %s.\n", information->what,
+                 std::strerror(errno));
     return 1;
   }
   AppState state;

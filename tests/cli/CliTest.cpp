@@ -117,6 +117,19 @@ TEST(CliTest, UsageErrorsExitWith2AndFailuresWith1) {
   EXPECT_NE(help.out.find("vantrel-cli demux"), std::string::npos);
 }
 
+// --version gives the line help2man and scripts read; a version that cannot
+// be written is a failure, not a silent success.
+TEST(CliTest, VersionIsOneLineAndAFailedWriteIsReported) {
+  fixture::TempDir dir;
+  const Result version = Cli("--version", dir);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "vantrel-cli " VANTREL_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  const Result full = Shell("(" + Quote(VANTREL_CLI) + " --version >/dev/full)", dir);
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.err, "vantrel-cli: cannot write the version: No space left on device.\n");
+}
+
 // A source may begin with '-' after '--'. A name with control characters
 // cannot forge log lines or drive the terminal: they are shown as '?', in the
 // log exactly as a plain name would be; other characters stay as they are.

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The bash completion of vantrel-cli, sourced into this bash as the shell
+# does, with COMP_WORDS and COMP_CWORD set:
+#   1. it completes exactly the commands that `vantrel-cli --help` lists, and
+#      for each command the options that its `--help` lists and the command
+#      takes (a listed option that the program answers with "unknown option
+#      '...'" belongs to another command); every option it offers is taken;
+#   2. a table of command lines and what Tab offers there.
+#   completion_test.sh VANTREL-CLI COMPLETION HELP-COMMANDS-AWK
+set -uo pipefail
+
+cli=$1
+completion=$2
+help_commands=$3
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# shellcheck source=/dev/null
+source "$completion"
+complete -p vantrel-cli >/dev/null || fail "the completion does not register for vantrel-cli"
+
+# What Tab offers for the words "$@" (the last one is being completed), one a
+# line, sorted.
+offers() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _vantrel_cli
+  ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+# The options named in a help text: words that begin with "-" or "--" and a
+# letter, after a blank, "[", "(", "|" or "," or at the start of a line.
+listed_options() {
+  grep -oE '(^|[][ (|,])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[][ (|,]//' | LC_ALL=C sort -u
+}
+
+# True when the lines $1 hold the line $2.
+holds() {
+  [[ $'\n'$1$'\n' == *$'\n'"$2"$'\n'* ]]
+}
+
+# True when the program takes OPTION for COMMAND: it may fail for want of a
+# source or a value, but not with "unknown option 'OPTION'".
+takes() {
+  local err status
+  err=$("$cli" "$1" "$2" 2>&1 >/dev/null)
+  status=$?
+  ! { ((status == 2)) && [[ $err == *"'$2'"* ]]; }
+}
+
+# 1. The completion against the program's help.
+help=$("$cli" --help) || fail "vantrel-cli --help failed"
+mapfile -t commands < <(printf '%s\n' "$help" | awk -v program=vantrel-cli -f "$help_commands" |
+  LC_ALL=C sort)
+((${#commands[@]})) || fail "no command found in vantrel-cli --help"
+completed=$(offers vantrel-cli '')
+[[ $completed == "$(printf '%s\n' "${commands[@]}")" ]] ||
+  fail "commands: the help lists" "${commands[*]}" "; the completion offers" "${completed//$'\n'/ }"
+
+offered=$(offers vantrel-cli -)
+for option in $offered; do
+  "$cli" "$option" >/dev/null 2>&1 || fail "vantrel-cli $option: offered but not taken"
+done
+for option in $(printf '%s\n' "$help" | listed_options); do
+  if ! holds "$offered" "$option" && "$cli" "$option" >/dev/null 2>&1; then
+    fail "vantrel-cli $option: taken and listed, not offered"
+  fi
+done
+
+for command in "${commands[@]}"; do
+  command_help=$("$cli" "$command" --help) || fail "vantrel-cli $command --help failed"
+  offered=$(offers vantrel-cli "$command" -)
+  listed=$(printf '%s\n' "$command_help" | listed_options)
+  for option in $offered; do
+    holds "$listed" "$option" || fail "$command $option: offered, not in its --help"
+    takes "$command" "$option" || fail "$command $option: offered, but unknown to the program"
+  done
+  for option in $listed; do
+    if ! holds "$offered" "$option" && takes "$command" "$option"; then
+      fail "$command $option: in its --help and taken, but not offered"
+    fi
+  done
+done
+
+# 2. What Tab offers: "WORDS|OFFERS", words and offers separated by blanks,
+# '' an empty word, "~" in an offer a blank; the last word is completed.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir -p HVDVD_TS ADV_OBJ "My~Disc" out
+mv "My~Disc" "My Disc"
+touch HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo HVDVD_TS/FEATURE_1.MAP ADV_OBJ/VPLST000.XPL \
+  clip.VOB notes.txt -- -x.EVO
+
+audio_all=$(printf '%s\n' {0..15} none | LC_ALL=C sort | tr '\n' ' ')
+audio_all=${audio_all% }
+cases=(
+  "vantrel-cli ''|chapters demux read rebuild titles xpl"
+  "vantrel-cli re|read rebuild"
+  "vantrel-cli -|--help --version -h"
+  # Sources: EVO and VOB files in any case, and the folders that lead to them.
+  "vantrel-cli read ''|ADV_OBJ HVDVD_TS My~Disc clip.VOB out"
+  "vantrel-cli demux HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  "vantrel-cli rebuild HVDVD_TS/F|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  "vantrel-cli read My|My~Disc"
+  "vantrel-cli read notes|"
+  # Playlists, for xpl and after --xpl; sources after --source.
+  "vantrel-cli xpl ''|ADV_OBJ HVDVD_TS My~Disc out"
+  "vantrel-cli xpl ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli demux HVDVD_TS/FEATURE_1.EVO --xpl ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL --source HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  # An option's value is no source: the source is still to come.
+  "vantrel-cli demux --xpl ADV_OBJ/VPLST000.XPL cl|clip.VOB"
+  # Discs: folders and the playlist, for titles and chapters and where
+  # --title makes the argument of read, demux or rebuild a DISC.
+  "vantrel-cli titles ''|ADV_OBJ HVDVD_TS My~Disc out"
+  "vantrel-cli chapters ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli read --title 2 ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli read ADV_OBJ/|"
+  "vantrel-cli rebuild HVDVD_TS/|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  # A title number is free; the chapter formats.
+  "vantrel-cli chapters . --title ''|"
+  "vantrel-cli chapters . --title 1 --format ''|matroska ogm"
+  "vantrel-cli chapters . --title 1 --format o|ogm"
+  # Folders after -o, but the chapter file after chapters -o.
+  "vantrel-cli demux clip.VOB -o ''|ADV_OBJ HVDVD_TS My~Disc out"
+  "vantrel-cli rebuild clip.VOB --output o|out"
+  "vantrel-cli chapters . --title 1 -o n|notes.txt"
+  # Slot lists.
+  "vantrel-cli demux clip.VOB --audio ''|$audio_all"
+  "vantrel-cli demux clip.VOB --sub n|none"
+  "vantrel-cli rebuild clip.VOB --video ''|0 1 2 3 4 5 6 7 none"
+  "vantrel-cli demux clip.VOB --audio 0,1|0,1 0,10 0,11 0,12 0,13 0,14 0,15"
+  "vantrel-cli demux clip.VOB --sub 3,0,|3,0,1 3,0,10 3,0,11 3,0,12 3,0,13 3,0,14 3,0,15 3,0,2 3,0,4 3,0,5 3,0,6 3,0,7 3,0,8 3,0,9"
+  "vantrel-cli demux clip.VOB --video-ext ''|"
+  # Options, by command; after the source an empty word offers them too.
+  "vantrel-cli read clip.VOB --no-c|--no-continue --no-count-frames"
+  "vantrel-cli demux clip.VOB --a|--audio --audio-ext"
+  "vantrel-cli rebuild clip.VOB --a|--audio"
+  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL --t|--tags --tree"
+  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL ''|--help --source --tags --tree -h"
+  "vantrel-cli read clip.VOB --j|--json"
+  "vantrel-cli read . --t|--title"
+  "vantrel-cli titles . ''|--help --json -h"
+  "vantrel-cli chapters . --|--format --help --output --title"
+  "vantrel-cli demux --no-details -o out c|clip.VOB"
+  # After "--" only names: one that begins with "-" is the source.
+  "vantrel-cli read -- -|-x.EVO"
+  "vantrel-cli read -- -x.EVO --no|"
+)
+for case in "${cases[@]}"; do
+  words_text=${case%%|*}
+  expected=${case#*|}
+  read -r -a words <<<"$words_text"
+  [[ ${words[-1]} == "''" ]] && words[-1]=''
+  got=$(offers "${words[@]}" | tr ' ' '~' | tr '\n' ' ')
+  got=${got% }
+  [[ $got == "$expected" ]] || fail "$words_text: expected [$expected], got [$got]"
+done
+
+if ((failures)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "completion: ${#commands[@]} commands and ${#cases[@]} command lines checked"
