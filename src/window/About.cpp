@@ -13,9 +13,8 @@ QString AboutTitle() {
 QString AboutText() {
   return QStringLiteral(
              "Vantrel %1\n\n"
-             "Takes apart the video files of an HD DVD disc: reads an EVO file and lists its "
-             "streams, demuxes the streams you tick into files of their own, labels them from "
-             "the disc's playlist and rebuilds an EVO without the unwanted streams.\n\n"
+             "Takes HD DVD video files (EVO) apart into their video, audio and subpicture "
+             "streams.\n\n"
              "Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later). "
              "Vantrel comes with no warranty.\n\n"
              "Keys: Alt with the underlined letter presses a button or shows a page; "

@@ -77,7 +77,7 @@ StreamBox* TfMain::Box(Kind kind, int slot) const {
 void TfMain::ShowSlot(Kind kind, int slot, const vantrel::SlotChoice& choice) {
   StreamBox* box = Box(kind, slot);
   SetControlEnabled(box, choice.enabled);
-  box->setText(QString::fromStdString(choice.label));
+  box->SetLabel(QString::fromStdString(choice.label));
   if (choice.tooltip) box->setToolTip(QString::fromStdString(*choice.tooltip));
   showing_slot_ = true;
   box->setChecked(choice.ticked);

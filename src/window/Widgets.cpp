@@ -20,11 +20,16 @@ QString StreamBox::ShownText() const {
   return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextRoom());
 }
 
+void StreamBox::SetLabel(const QString& label) {
+  setText(label);
+  setShortcut(QKeySequence());
+}
+
 void StreamBox::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
-  option.text = ShownText();
+  option.text = ShownText().replace(QLatin1Char('&'), QStringLiteral("&&"));
   painter.drawControl(QStyle::CE_CheckBox, option);
 }
 

@@ -14,11 +14,16 @@ namespace vantrel::window {
 
 // A stream box. Its caption is the slot's label, kept whole: a label wider
 // than the box is drawn with its middle left out ("…"), and while it is cut
-// the tooltip shows it whole.
+// the tooltip shows it whole. A label is shown as it is written: an "&" in
+// it is drawn, not taken for a mnemonic, so a playlist cannot take an Alt
+// key from the window's buttons and pages.
 class StreamBox : public QCheckBox {
+  Q_OBJECT
+
  public:
   using QCheckBox::QCheckBox;
 
+  void SetLabel(const QString& label);
   // The caption as drawn.
   QString ShownText() const;
   bool Cut() const { return ShownText() != text(); }
