@@ -198,11 +198,12 @@ void TfMain::FormActivate() {
     error = e.what();
   }
   ApplySettings(values);
-  if (error.empty()) {
-    controls_.Resetcbs();
-  } else {
-    ShowError(error);
+  try {
+    if (error.empty()) controls_.Resetcbs();
+  } catch (const std::exception& e) {
+    error = e.what();
   }
+  if (!error.empty()) ShowError(error);
   if (!open_at_start_.isEmpty()) DropPath(std::exchange(open_at_start_, QString()));
   emit started();
 }
