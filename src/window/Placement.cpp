@@ -54,7 +54,12 @@ QRect Placement::Apply(const QRect& outer) {
   // well, a frame position for the frame's, and a window manager that gets
   // both at once may carry out the first with the gravity of the second.
   const QRect current = Current();
-  if (current.size() != outer_.size()) window_.resize(outer_.size().shrunkBy(applied_frame_));
+  const bool resize = current.size() != outer_.size();
+  if (resize) window_.resize(outer_.size().shrunkBy(applied_frame_));
+  // A resize alone leaves the window system taking a position asked for the
+  // window as the client's; once the window manager has carried it out, the
+  // frame's position is asked for again, as after any other request.
+  position_again_ = resize && current.topLeft() == outer_.topLeft() && window_.windowHandle();
   if (current.topLeft() != outer_.topLeft()) {
     // The frame's top left corner, whether or not the frame is known yet.
     if (QWindow* handle = window_.windowHandle()) {
@@ -108,6 +113,12 @@ void Placement::Settle() {
     Apply(outer_);
   } else if (pending_ && !OnTheWay(Reported())) {
     pending_ = false;
+  }
+  if (position_again_ && !pending_ && frame_settled_) {
+    position_again_ = false;
+    if (Current().topLeft() == outer_.topLeft()) {
+      window_.windowHandle()->setFramePosition(outer_.topLeft());
+    }
   }
 }
 

@@ -69,6 +69,7 @@ class Placement : public QObject {
   bool pending_ = false;     // not yet reported where they were applied
   bool shown_ = false;
   bool settle_queued_ = false;
+  bool position_again_ = false;  // a resize went out alone
   QRect reported_;           // the client area as last reported
 };
 
