@@ -1,31 +1,31 @@
 #pragma once
 
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "operations/Api.h"
+#include "window/Form.h"
 
-class QCheckBox;
 class QFileDialog;
-class QLabel;
-class QLineEdit;
 class QMimeData;
-class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QToolButton;
-class QTreeWidget;
+struct SettingsValues;
+
+namespace vantrel::window {
+class Placement;
+}
 
 // The one window. Every operation runs inside the click handler of its
 // button, on this thread. The window keeps its controls in a Controls model:
 // it pushes clicks, ticks and paths into it and shows what the model tells
 // it (ControlsView). It also plays the roles the operations report through,
 // so their messages go to the message log and the status bar.
+//
+// The rooms of the window: Layout (design sizes, anchors, fonts), Widgets
+// (its own kinds of control), Form (building the controls), Placement (the
+// outer bounds), Settings (the settings file, as plain values), About; here
+// the events and handlers, in Adapter.cpp the roles and the ControlsView.
 class TfMain : public QMainWindow,
                public vantrel::Log,
                public vantrel::Status,
@@ -38,13 +38,15 @@ class TfMain : public QMainWindow,
   explicit TfMain(vantrel::AppState& state, QWidget* parent = nullptr);
   ~TfMain() override;
 
-  // The modal boxes and the file dialogs, replaceable so that tests can
-  // answer them without blocking. errorBox gets the text to show;
-  // confirmStop asks "Are you sure to stop demuxing?" and returns true for
-  // Yes; runDialog shows a file dialog and returns true when confirmed.
+  // The boxes and the file dialogs, replaceable so that tests can answer
+  // them without blocking. errorBox gets the text to show; confirmStop asks
+  // "Are you sure to stop demuxing?" and returns true for Yes; runDialog
+  // shows a file dialog and returns true when confirmed; aboutBox shows the
+  // About box (F1) and returns at once.
   std::function<void(const QString& text)> errorBox;
   std::function<bool()> confirmStop;
   std::function<bool(QFileDialog& dialog)> runDialog;
+  std::function<void()> aboutBox;
 
   // The settings file, loaded at the first activation and written at close.
   QString settingsPath;
@@ -54,6 +56,8 @@ class TfMain : public QMainWindow,
   // A file named on the command line: taken as a drop once the window has
   // started (settings loaded, stream boxes reset).
   void OpenAtStart(const QString& path);
+  // Presses Read EVO, when it is enabled.
+  void PressReadEvo();
 
   // True once the first activation (settings load, selection reset) ran.
   bool Started() const { return activated_; }
@@ -66,13 +70,8 @@ class TfMain : public QMainWindow,
   // Window values kept in the settings file.
   int WindowStateValue() const;  // 0 normal, 1 minimised, 2 maximised
   void SetWindowStateValue(int value);
-  // The outer bounds, frame included, as the settings keep them. Setting
-  // them returns them as applied: at least the minimum size.
-  QRect OuterBounds() const;
-  QRect SetOuterBounds(const QRect& outer);
+  // Sets the outer width, frame included.
   void SetOuterWidth(int width);
-  int TreeWidth() const { return tree_width_; }
-  void SetTreeWidth(int width);
 
   // The inputs of the Options page: the read options as an operation reads
   // them while it runs, and what it takes when it starts.
@@ -85,14 +84,14 @@ class TfMain : public QMainWindow,
   const std::string& SourcePath() const { return controls_.SourcePath(); }
   const std::string& PlaylistPath() const { return controls_.PlaylistPath(); }
 
-  // --- the roles the operations report through ---
+  // --- the roles the operations report through (Adapter.cpp) ---
   void log(const std::string& text) override;
   void slog(const std::string& text, int panel) override;
   void HandBack() override;
   void Repaint() override;
   void SetCancelEnabled(bool enabled) override;
 
-  // --- ControlsView ---
+  // --- ControlsView (Adapter.cpp) ---
   void ShowSlot(vantrel::Kind kind, int slot, const vantrel::SlotChoice& choice) override;
   void ShowButton(vantrel::Button button, bool enabled) override;
   void ShowPage(vantrel::Page page) override;
@@ -112,7 +111,6 @@ class TfMain : public QMainWindow,
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -120,11 +118,9 @@ class TfMain : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildTop(QWidget* client);
-  void BuildPages();
-  void BuildStatusBar();
-  void BuildDialogs();
-  void SetTabOrder();
+  // What the controls do when used, and the window's keys.
+  void Connect();
+  void AddShortcuts();
 
   // Event handlers.
   void FormActivate();
@@ -135,6 +131,10 @@ class TfMain : public QMainWindow,
   void bCancelClick();
   void bClearClick();
 
+  // The settings: applied in the order they are read, collected for saving.
+  void ApplySettings(const SettingsValues& values);
+  SettingsValues CollectSettings() const;
+
   // Runs one operation unless another one is running; an error that leaves
   // it is shown in the error box.
   void RunOperation(const std::function<void()>& operation);
@@ -144,15 +144,12 @@ class TfMain : public QMainWindow,
   // Shows the controls in busy_blocked_ disabled while busy_, else as the
   // rules and operations left them.
   void ShowBusy();
-  void UpdateMinimumSize();
-  QMargins FrameMargins() const;
-  void ApplyOuter(const QRect& outer);
-  void FollowFrame();
-  void ApplyTreeWidth();
-  QCheckBox* Box(vantrel::Kind kind, int slot) const;
+  vantrel::window::StreamBox* Box(vantrel::Kind kind, int slot) const;
   QPushButton* ButtonOf(vantrel::Button button) const;
 
   vantrel::AppState& state_;
+  vantrel::window::FormControls f_;
+  vantrel::window::Placement* placement_ = nullptr;
   // The read options as the Options page shows them, kept up to date as the
   // boxes change: an operation reads them while it runs.
   vantrel::ReadOptions read_options_;
@@ -168,50 +165,8 @@ class TfMain : public QMainWindow,
   QString open_at_start_;
   std::vector<QWidget*> busy_blocked_;
   int log_line_count_ = 0;
-  int tree_width_ = 96;
-
-  // The outer bounds last applied and the frame they were applied with;
-  // settled once they were applied with a real frame.
-  QRect outer_;
-  QMargins applied_frame_;
-  bool frame_settled_ = false;
 
   // The file names the dialogs hold between uses.
   QString evo_dialog_file_;
   QString xpl_dialog_file_;
-
-  QLineEdit* eEVOfile_ = nullptr;
-  QToolButton* bbEVO_ = nullptr;
-  QPushButton* bCheck_ = nullptr;
-  QLineEdit* eXPLfile_ = nullptr;
-  QToolButton* bbXPL_ = nullptr;
-  QPushButton* bReadXPL_ = nullptr;
-  QTabWidget* PageControl_ = nullptr;
-  QPushButton* bDemux_ = nullptr;
-  QPushButton* bRebuild_ = nullptr;
-  QLabel* imLogo_ = nullptr;
-  QPushButton* bCancel_ = nullptr;
-  QStatusBar* StatusBar_ = nullptr;
-  std::array<QLabel*, 2> panels_{};
-
-  QPushButton* bClear_ = nullptr;
-  QPlainTextEdit* mMessage_ = nullptr;
-  std::array<QCheckBox*, 8> cbVideo_{};
-  std::array<QCheckBox*, 16> cbAudio_{};
-  std::array<QCheckBox*, 16> cbSub_{};
-  QTreeWidget* tvXPL_ = nullptr;
-  QSplitter* splXPL_ = nullptr;
-  QPlainTextEdit* mXPL_ = nullptr;
-
-  QLineEdit* eVideoExt_ = nullptr;
-  QLineEdit* eAudioExt_ = nullptr;
-  QLineEdit* eSubExt_ = nullptr;
-  QLineEdit* eWorkdir_ = nullptr;
-  QCheckBox* cbContinue_ = nullptr;
-  QCheckBox* cbFastCheck_ = nullptr;
-  QCheckBox* cbCountFr_ = nullptr;
-  QCheckBox* cbDetails_ = nullptr;
-
-  QFileDialog* odEVOfile_ = nullptr;
-  QFileDialog* odXPL_ = nullptr;
 };

@@ -1,19 +1,13 @@
 #include "window/Settings.h"
 
-#include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdint>
 #include <optional>
 
 #include "engine/Error.h"
-#include "window/Main.h"
 #include "window/SettingsNames.h"
 
 namespace s = vantrel::settings;
@@ -70,64 +64,30 @@ std::optional<QString> ReadText(const QSettings& settings, const char* name) {
   }
 }
 
-QLineEdit* Field(TfMain& window, const char* name) {
-  return window.findChild<QLineEdit*>(QLatin1String(name));
-}
-
-QCheckBox* Option(TfMain& window, const char* name) {
-  return window.findChild<QCheckBox*>(QLatin1String(name));
-}
-
-struct TextValue {
+// The values in the order they are read; the bounds first.
+template <typename T>
+struct Value {
   const char* name;
-  const char* field;
+  std::optional<T> SettingsValues::*field;
 };
-constexpr TextValue kFieldValues[] = {{s::kAudioExt, "eAudioExt"},
-                                      {s::kVideoExt, "eVideoExt"},
-                                      {s::kSubExt, "eSubExt"},
-                                      {s::kWorkdir, "eWorkdir"}};
-
-struct TickValue {
-  const char* name;
-  const char* box;
-};
-constexpr TickValue kTickValues[] = {{s::kContinue, "cbContinue"},
-                                     {s::kFastCheck, "cbFastCheck"},
-                                     {s::kCountFrames, "cbCountFr"},
-                                     {s::kDetails, "cbDetails"}};
-
-std::string FromPath(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-QString ToPath(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-// A window whose top edge, where the title bar hangs, lies on no screen (a
-// monitor unplugged since the settings were saved) goes onto the screen
-// nearest to it, as far inside as its size allows.
-QRect OntoAScreen(const QRect& outer) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  const QRect top_edge(outer.topLeft(), QSize(outer.width(), 1));
-  for (const QScreen* screen : screens) {
-    if (screen->geometry().intersects(top_edge)) return outer;
-  }
-  if (screens.isEmpty()) return outer;
-  auto distance = [&outer](const QRect& area) {
-    const qint64 dx = qMax(0, qMax(area.left() - outer.right(), outer.left() - area.right()));
-    const qint64 dy = qMax(0, qMax(area.top() - outer.bottom(), outer.top() - area.bottom()));
-    return dx * dx + dy * dy;
-  };
-  const QScreen* nearest = screens.first();
-  for (const QScreen* screen : screens) {
-    if (distance(screen->geometry()) < distance(nearest->geometry())) nearest = screen;
-  }
-  const QRect area = nearest->availableGeometry();
-  QRect onto = outer;
-  onto.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() + 1 - outer.width())));
-  onto.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() + 1 - outer.height())));
-  return onto;
-}
+constexpr Value<int> kBoundsRead[] = {{s::kWidth, &SettingsValues::width},
+                                      {s::kHeight, &SettingsValues::height},
+                                      {s::kTop, &SettingsValues::top},
+                                      {s::kLeft, &SettingsValues::left}};
+constexpr Value<int> kBoundsWritten[] = {{s::kTop, &SettingsValues::top},
+                                         {s::kLeft, &SettingsValues::left},
+                                         {s::kWidth, &SettingsValues::width},
+                                         {s::kHeight, &SettingsValues::height}};
+constexpr Value<QString> kTexts[] = {{s::kAudioExt, &SettingsValues::audio_ext},
+                                     {s::kVideoExt, &SettingsValues::video_ext},
+                                     {s::kSubExt, &SettingsValues::sub_ext},
+                                     {s::kWorkdir, &SettingsValues::workdir},
+                                     {s::kEVOdir, &SettingsValues::evo_dir},
+                                     {s::kXPLdir, &SettingsValues::xpl_dir}};
+constexpr Value<bool> kTicks[] = {{s::kContinue, &SettingsValues::continue_series},
+                                  {s::kFastCheck, &SettingsValues::fast_check},
+                                  {s::kCountFrames, &SettingsValues::count_frames},
+                                  {s::kDetails, &SettingsValues::details}};
 
 }  // namespace
 
@@ -137,68 +97,31 @@ QString SettingsFilePath() {
          QLatin1String(s::kApplication) + QStringLiteral(".ini");
 }
 
-void RegRead(TfMain& window, const QString& path) {
+void RegRead(const QString& path, SettingsValues& values) {
   if (!QFileInfo::exists(path)) return;  // first start: the defaults stay
   const QSettings settings(path, QSettings::IniFormat);
-
-  // Each value is applied at once; the bounds are kept here, as the window
-  // system may report a new size or position only later.
-  QRect outer = window.OuterBounds();
-  if (auto v = ReadInteger(settings, s::kWidth)) {
-    outer.setWidth(*v);
-    outer = window.SetOuterBounds(outer);
-  }
-  if (auto v = ReadInteger(settings, s::kHeight)) {
-    outer.setHeight(*v);
-    outer = window.SetOuterBounds(outer);
-  }
-  if (auto v = ReadInteger(settings, s::kTop)) {
-    outer.moveTop(*v);
-    outer = window.SetOuterBounds(outer);
-  }
-  if (auto v = ReadInteger(settings, s::kLeft)) {
-    outer.moveLeft(*v);
-    outer = window.SetOuterBounds(outer);
-  }
-  if (const QRect onto = OntoAScreen(outer); onto != outer) window.SetOuterBounds(onto);
-  // A state other than minimised or maximised counts as normal.
-  if (auto v = ReadInteger(settings, s::kWindowState)) window.SetWindowStateValue(*v);
-  if (auto v = ReadInteger(settings, s::kTreeWidth)) window.SetTreeWidth(*v);
-  for (const TextValue& value : kFieldValues) {
-    if (auto text = ReadText(settings, value.name)) Field(window, value.field)->setText(*text);
-  }
-  if (auto text = ReadText(settings, s::kEVOdir)) {
-    window.Model().Names().source_dir = FromPath(*text);
-  }
-  if (auto text = ReadText(settings, s::kXPLdir)) {
-    window.Model().Names().playlist_dir = FromPath(*text);
-  }
-  for (const TickValue& value : kTickValues) {
-    if (auto v = ReadInteger(settings, value.name)) Option(window, value.box)->setChecked(*v != 0);
+  for (const Value<int>& value : kBoundsRead) values.*value.field = ReadInteger(settings, value.name);
+  values.window_state = ReadInteger(settings, s::kWindowState);
+  values.tree_width = ReadInteger(settings, s::kTreeWidth);
+  for (const Value<QString>& value : kTexts) values.*value.field = ReadText(settings, value.name);
+  for (const Value<bool>& value : kTicks) {
+    if (auto v = ReadInteger(settings, value.name)) values.*value.field = *v != 0;
   }
 }
 
-void RegWrite(TfMain& window, const QString& path) {
+void RegWrite(const QString& path, const SettingsValues& values) {
   QSettings settings(path, QSettings::IniFormat);
-  auto put = [&settings](const char* name, const QVariant& value) {
-    settings.setValue(QLatin1String(name), value);
+  auto put = [&settings](const char* name, const auto& value) {
+    if (value) settings.setValue(QLatin1String(name), *value);
   };
-
-  const int window_state = window.WindowStateValue();
-  put(s::kWindowState, window_state);
-  if (window_state != 2) {
-    const QRect bounds = window.OuterBounds();
-    put(s::kTop, bounds.top());
-    put(s::kLeft, bounds.left());
-    put(s::kWidth, bounds.width());
-    put(s::kHeight, bounds.height());
-  }
-  put(s::kTreeWidth, window.TreeWidth());
-  for (const TextValue& value : kFieldValues) put(value.name, Field(window, value.field)->text());
-  put(s::kEVOdir, ToPath(window.Model().Names().source_dir));
-  put(s::kXPLdir, ToPath(window.Model().Names().playlist_dir));
-  for (const TickValue& value : kTickValues) {
-    put(value.name, Option(window, value.box)->isChecked() ? 1 : 0);
+  put(s::kWindowState, values.window_state);
+  for (const Value<int>& value : kBoundsWritten) put(value.name, values.*value.field);
+  put(s::kTreeWidth, values.tree_width);
+  for (const Value<QString>& value : kTexts) put(value.name, values.*value.field);
+  for (const Value<bool>& value : kTicks) {
+    if (const std::optional<bool>& tick = values.*value.field) {
+      settings.setValue(QLatin1String(value.name), *tick ? 1 : 0);
+    }
   }
 
   settings.sync();

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -150,10 +149,7 @@ int main(int argc, char** argv) {
   int status = 0;
   QObject::connect(&window, &TfMain::started, &window, [&] {
     QTimer::singleShot(0, &window, [&] {
-      if (parser.isSet(read)) {
-        auto* button = window.findChild<QPushButton*>(QStringLiteral("bCheck"));
-        if (button->isEnabled()) button->click();
-      }
+      if (parser.isSet(read)) window.PressReadEvo();
       if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
         if (!window.grab().save(file)) {

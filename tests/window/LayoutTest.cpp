@@ -84,7 +84,7 @@ TEST_F(LayoutTest, ControlsKeepTheirAnchorsTextsAndStartStates) {
     EXPECT_EQ(widget->toolTip().toStdString(), c.tooltip);
     EXPECT_EQ(widget->isEnabled(), c.enabled);
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      EXPECT_EQ(button->text().toStdString(), c.text);
+      EXPECT_EQ(Shown(button->text()).toStdString(), c.text);
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       EXPECT_TRUE(edit->isReadOnly());
@@ -140,7 +140,7 @@ TEST_F(LayoutTest, SixPagesAndFortyStreamBoxes) {
   ASSERT_EQ(pages->count(), 6);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(pages->widget(i)->objectName().toStdString(), names[i]);
-    EXPECT_EQ(pages->tabText(i).toStdString(), captions[i]);
+    EXPECT_EQ(Shown(pages->tabText(i)).toStdString(), captions[i]);
     EXPECT_EQ(pages->widget(i)->toolTip().toStdString(), tips[i]);
   }
 
@@ -261,7 +261,7 @@ TEST_F(LayoutTest, OptionsPageDefaults) {
     QCheckBox* box = BoxNamed(QString::fromLatin1(o.name));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->pos(), QPoint(3, o.y));
-    EXPECT_EQ(box->text().toStdString(), o.caption);
+    EXPECT_EQ(Shown(box->text()).toStdString(), o.caption);
     EXPECT_EQ(box->toolTip().toStdString(), o.tooltip);
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(box->isEnabled());

@@ -1,6 +1,7 @@
 // The operations run from the window's buttons: the enable states before,
 // during and after a pass, Cancel with and without its question, the guard
 // against a second operation, and closing the window during a pass.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -58,6 +59,10 @@ class LongSourceTest : public WindowTest {
       action();
     });
   }
+
+  // Demux, and the window asked to close at its first hand-back: the pass
+  // stops first, then the window closes and saves its settings.
+  void CloseDuringDemux(const std::function<void()>& close_window);
 
   // The single file that Demux wrote.
   uintmax_t OutputSize() const {
@@ -237,11 +242,21 @@ TEST_F(LongSourceTest, ControlsThatIgnoreClicksAreShownDisabledDuringAPass) {
   }
 }
 
+// Closing during a pass, with the window's close button or with Ctrl+Q.
 TEST_F(LongSourceTest, ClosingDuringAPassStopsItFirst) {
+  CloseDuringDemux([this] { window->close(); });
+}
+
+TEST_F(LongSourceTest, CtrlQDuringAPassStopsItFirst) {
+  CloseDuringDemux([this] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); });
+}
+
+void LongSourceTest::CloseDuringDemux(const std::function<void()>& close_window) {
   ReadSource();
+  QApplication::setActiveWindow(window.get());
   bool refused = false;
   AtFirstHandBack([&] {
-    window->close();
+    close_window();
     refused = window->isVisible();
   });
   Click(Find("bDemux"));

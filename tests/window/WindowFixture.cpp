@@ -11,6 +11,24 @@
 
 namespace vantrel::window_test {
 
+QString Shown(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
+QChar Mnemonic(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) continue;
+    if (caption[i + 1] != QLatin1Char('&')) return caption[i + 1].toUpper();
+    ++i;
+  }
+  return {};
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms) {
   QElapsedTimer timer;
   timer.start();

@@ -45,6 +45,11 @@ QT_END_NAMESPACE
 
 namespace vantrel::window_test {
 
+// A caption as drawn: without the "&" that marks its mnemonic ("&&" is a
+// plain "&"); and the mnemonic's letter in upper case, or nothing.
+QString Shown(const QString& caption);
+QChar Mnemonic(const QString& caption);
+
 // Serves the event loop until condition holds; false after timeout_ms.
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 5000);
 
