@@ -42,6 +42,7 @@
 #include "engine/FileNames.h"
 #include "window/Logo.h"
 #include "window/Settings.h"
+#include "window/TitleActions.h"
 
 using vantrel::Button;
 using vantrel::Kind;
@@ -319,6 +320,7 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   BuildStatusBar();
   BuildDialogs();
   SetTabOrder();
+  new vantrel::ChapterMenu(*this, tvXPL_);
 
   // Drops of files on a control that takes text drops count as drops on the
   // window.
@@ -808,6 +810,7 @@ void TfMain::RunOperation(const std::function<void()>& operation) {
   }
   busy_ = false;
   ShowBusy();
+  vantrel::ShowStreamDelays(cbAudio_, cbSub_, controls_.FoundStreams());
   if (failed) ShowError(error);
   if (close_pending_) close();
 }
@@ -965,6 +968,7 @@ void TfMain::ShowSlot(Kind kind, int slot, const vantrel::SlotChoice& choice) {
   SetControlEnabled(box, choice.enabled);
   box->setText(QString::fromStdString(choice.label));
   if (choice.tooltip) box->setToolTip(QString::fromStdString(*choice.tooltip));
+  vantrel::ShowStreamDelay(box, controls_.FoundStreams(), kind, slot);
   showing_slot_ = true;
   box->setChecked(choice.ticked);
   showing_slot_ = false;

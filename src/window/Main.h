@@ -20,6 +20,9 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+namespace vantrel {
+class ChapterMenu;
+}
 
 // The one window. Every operation runs inside the click handler of its
 // button, on this thread. The window keeps its controls in a Controls model:
@@ -120,6 +123,8 @@ class TfMain : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class vantrel::ChapterMenu;  // saves chapters as an operation of the window
+
   void BuildTop(QWidget* client);
   void BuildPages();
   void BuildStatusBar();
