@@ -810,7 +810,7 @@ void TfMain::RunOperation(const std::function<void()>& operation) {
   }
   busy_ = false;
   ShowBusy();
-  vantrel::ShowStreamDelays(cbAudio_, cbSub_, controls_.FoundStreams());
+  vantrel::ShowStreamDelays(cbAudio_, cbSub_, controls_);
   if (failed) ShowError(error);
   if (close_pending_) close();
 }
@@ -968,7 +968,7 @@ void TfMain::ShowSlot(Kind kind, int slot, const vantrel::SlotChoice& choice) {
   SetControlEnabled(box, choice.enabled);
   box->setText(QString::fromStdString(choice.label));
   if (choice.tooltip) box->setToolTip(QString::fromStdString(*choice.tooltip));
-  vantrel::ShowStreamDelay(box, controls_.FoundStreams(), kind, slot);
+  vantrel::ShowStreamDelay(box, controls_, kind, slot);
   showing_slot_ = true;
   box->setChecked(choice.ticked);
   showing_slot_ = false;

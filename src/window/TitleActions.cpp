@@ -21,6 +21,8 @@ namespace {
 // with it: a tooltip other than that one was set by someone else since.
 const char* const kPlainTooltip = "plainToolTip";
 const char* const kShownTooltip = "shownToolTip";
+// The name the chapter dialog offers, without its ending.
+const char* const kOfferedName = "offeredName";
 
 // The Chapter node of the playlist tree, as Read XPL and the start tree name it.
 const QString kChapterNode = QStringLiteral("Chapter");
@@ -49,7 +51,7 @@ std::string FromPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-// The tree item on or under the Chapter node at a position of the viewport.
+// The Chapter node itself or one of its chapters.
 bool OnChapterNode(const QTreeWidgetItem* item) {
   if (!item) return false;
   while (item->parent()) item = item->parent();
@@ -58,14 +60,16 @@ bool OnChapterNode(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-void ShowStreamDelay(QCheckBox* box, const std::vector<FoundStream>& streams, Kind kind,
-                     int slot) {
+void ShowStreamDelay(QCheckBox* box, const Controls& controls, Kind kind, int slot) {
   if (kind == Kind::Video) return;
   const QString current = box->toolTip();
   const QVariant shown = box->property(kShownTooltip);
   if (!shown.isValid() || shown.toString() != current) box->setProperty(kPlainTooltip, current);
   const QString plain = box->property(kPlainTooltip).toString();
-  const QString delay = QString::fromStdString(DelayTooltip(streams, kind, slot));
+  const QString delay =
+      controls.Slot(kind, slot).enabled
+          ? QString::fromStdString(DelayTooltip(controls.FoundStreams(), kind, slot))
+          : QString();
   QString text = plain;
   if (!delay.isEmpty()) text = plain.isEmpty() ? delay : plain + QLatin1Char('\n') + delay;
   box->setToolTip(text);
@@ -73,12 +77,12 @@ void ShowStreamDelay(QCheckBox* box, const std::vector<FoundStream>& streams, Ki
 }
 
 void ShowStreamDelays(std::span<QCheckBox* const> audio, std::span<QCheckBox* const> subpicture,
-                      const std::vector<FoundStream>& streams) {
+                      const Controls& controls) {
   for (std::size_t slot = 0; slot < audio.size(); ++slot) {
-    ShowStreamDelay(audio[slot], streams, Kind::Audio, static_cast<int>(slot));
+    ShowStreamDelay(audio[slot], controls, Kind::Audio, static_cast<int>(slot));
   }
   for (std::size_t slot = 0; slot < subpicture.size(); ++slot) {
-    ShowStreamDelay(subpicture[slot], streams, Kind::Subpicture, static_cast<int>(slot));
+    ShowStreamDelay(subpicture[slot], controls, Kind::Subpicture, static_cast<int>(slot));
   }
 }
 
@@ -100,7 +104,7 @@ ChapterMenu::ChapterMenu(TfMain& window, QTreeWidget* tree)
   connect(dialog_, &QFileDialog::filterSelected, this, [this](const QString& filter) {
     const QString suffix = QLatin1String(TypeOfFilter(filter).suffix);
     dialog_->setDefaultSuffix(suffix);
-    const QString offered = dialog_->property("offeredBase").toString();
+    const QString offered = dialog_->property(kOfferedName).toString();
     if (!offered.isEmpty()) dialog_->selectFile(offered + QLatin1Char('.') + suffix);
   });
 
@@ -141,7 +145,7 @@ void ChapterMenu::SaveChapters() {
     const std::string title_base = MakeTitleRun(disc, title->number).series.base_name;
     const QString base =
         QFile::decodeName(QByteArray::fromStdString(title_base)) + QStringLiteral(".chapters");
-    dialog_->setProperty("offeredBase", base);
+    dialog_->setProperty(kOfferedName, base);
     const ChapterType& offered = TypeOfFilter(dialog_->selectedNameFilter());
     dialog_->setDefaultSuffix(QLatin1String(offered.suffix));
     dialog_->selectFile(base + QLatin1Char('.') + QLatin1String(offered.suffix));

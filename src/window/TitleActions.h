@@ -7,10 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <span>
-#include <vector>
 
 #include "engine/Selection.h"
-#include "operations/ReadEvo.h"
+#include "operations/Controls.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -20,17 +19,17 @@ class TfMain;
 
 namespace vantrel {
 
-// Shows the delay of the stream in an audio or subpicture box against the
-// video (DelayTooltip) as a last tooltip line, under the tooltip the box has
-// otherwise. A slot without a stream or without a known delay keeps that
-// tooltip alone. Whatever sets the box's tooltip meanwhile (Read XPL's
-// label) becomes the tooltip the delay goes under. Video boxes are left as
-// they are.
-void ShowStreamDelay(QCheckBox* box, const std::vector<FoundStream>& streams, Kind kind,
-                     int slot);
+// Shows the delay against the video of the stream in an audio or subpicture
+// box, from the last Read EVO (DelayTooltip over FoundStreams), as a last
+// tooltip line under the tooltip the box has otherwise. A box that shows no
+// stream (disabled, as after a reset for a new source), or whose stream has
+// no known delay, keeps that tooltip alone. Whatever sets the box's tooltip
+// meanwhile (Read XPL's label) becomes the tooltip the delay goes under.
+// Video boxes are left as they are.
+void ShowStreamDelay(QCheckBox* box, const Controls& controls, Kind kind, int slot);
 // The same for every audio and subpicture box, after an operation.
 void ShowStreamDelays(std::span<QCheckBox* const> audio, std::span<QCheckBox* const> subpicture,
-                      const std::vector<FoundStream>& streams);
+                      const Controls& controls);
 
 // The playlist tree's context menu: on the "Chapter" node (or one of its
 // chapters) it offers "Save chapters…", which writes the chapter file of

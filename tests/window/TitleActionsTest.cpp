@@ -62,7 +62,8 @@ class TitleActionsTest : public WindowTest {
   QStringList SaveChaptersFromMenu() {
     window->ShowPage(Page::Xpl);
     auto* tree = qobject_cast<QTreeWidget*>(Find("tvXPL"));
-    const QList<QTreeWidgetItem*> nodes = tree->findItems(QStringLiteral("Chapter"), Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> nodes =
+        tree->findItems(QStringLiteral("Chapter"), Qt::MatchExactly);
     EXPECT_EQ(nodes.size(), 1);
     if (nodes.isEmpty()) return {};
     const QPoint at = tree->visualItemRect(nodes[0]).center();
@@ -96,8 +97,9 @@ class TitleActionsTest : public WindowTest {
 // Before any Read EVO the boxes keep their tooltips; after it each audio and
 // subpicture box that holds a stream tells its delay against the video
 // (EPISODE_1.EVO and its follow-on EPISODE_2.EVO start each stream at the
-// same offsets), under the tooltip it has otherwise; a Read EVO of another
-// source replaces it; Read XPL's labels and the user's ticks keep it.
+// same offsets), under the tooltip it has otherwise; a reset takes it away,
+// the next Read EVO gives its own; Read XPL's labels and the user's ticks
+// keep it.
 TEST_F(TitleActionsTest, BoxTooltipsTellTheDelayAfterReadEvo) {
   Start();
   EXPECT_EQ(Tooltip("cbAudio00"), "");
@@ -126,15 +128,30 @@ TEST_F(TitleActionsTest, BoxTooltipsTellTheDelayAfterReadEvo) {
   };
   for (const Expected& e : read) EXPECT_EQ(Tooltip(e.box), e.tooltip) << e.box;
 
+  // A source chosen with the browse button resets the boxes: none shows a
+  // stream, none a delay.
+  const std::string second = disc + "/HVDVD_TS/FEATURE_2.EVO";
+  dialog = [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(second));
+    return true;
+  };
+  Click(Find("bbEVO"));
+  ASSERT_EQ(window->SourcePath(), second);
+  EXPECT_EQ(Tooltip("cbAudio00"), "");
+  EXPECT_EQ(Tooltip("cbSub01"), kSubpictureTooltip);
+
   // FEATURE_2.EVO alone: other delays, four audio streams and an extended
   // subpicture stream, which has no time stamp.
   qobject_cast<QCheckBox*>(Find("cbContinue"))->setChecked(false);
-  Run("FEATURE_2.EVO", "bCheck");
+  Click(Find("bCheck"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   const Expected feature[] = {
-      {"cbAudio00", "delay +19.0 ms"},   {"cbAudio01", "delay +8.3 ms"},
-      {"cbAudio02", "delay 0.0 ms"},     {"cbAudio03", "delay +19.0 ms"},
-      {"cbAudio04", ""},                 {"cbSub00", "delay +495.0 ms"},
+      {"cbAudio00", "delay +19.0 ms"},
+      {"cbAudio01", "delay +8.3 ms"},
+      {"cbAudio02", "delay 0.0 ms"},
+      {"cbAudio03", "delay +19.0 ms"},
+      {"cbAudio04", ""},
+      {"cbSub00", "delay +495.0 ms"},
       {"cbSub01", kSubpictureTooltip},
   };
   for (const Expected& e : feature) EXPECT_EQ(Tooltip(e.box), e.tooltip) << e.box;
@@ -176,9 +193,9 @@ TEST_F(TitleActionsTest, SaveChaptersWritesTheSelectedTitle) {
     const QStringList actions = SaveChaptersFromMenu();
     EXPECT_EQ(actions, QStringList{QStringLiteral("Save chapters…")});
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    const std::string expected = CliOutput({QStringLiteral("chapters"), QString::fromStdString(disc),
-                                            QStringLiteral("--title"), QStringLiteral("4"),
-                                            QStringLiteral("--format"), QLatin1String(c.format)});
+    const std::string expected = CliOutput(
+        {QStringLiteral("chapters"), QString::fromStdString(disc), QStringLiteral("--title"),
+         QStringLiteral("4"), QStringLiteral("--format"), QLatin1String(c.format)});
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ReadText(path), expected);
     EXPECT_EQ(window->LogLines().last().toStdString(), "Creating " + path);
