@@ -14,6 +14,7 @@
 
 #include "window/Main.h"
 #include "window/Paths.h"
+#include "window/TitleActions.h"
 #include "window/Widgets.h"
 
 using vantrel::Button;
@@ -79,6 +80,7 @@ void TfMain::ShowSlot(Kind kind, int slot, const vantrel::SlotChoice& choice) {
   SetControlEnabled(box, choice.enabled);
   box->SetLabel(QString::fromStdString(choice.label));
   if (choice.tooltip) box->setToolTip(QString::fromStdString(*choice.tooltip));
+  vantrel::ShowStreamDelay(box, controls_, kind, slot);
   showing_slot_ = true;
   box->setChecked(choice.ticked);
   showing_slot_ = false;

@@ -29,6 +29,7 @@
 #include "window/Paths.h"
 #include "window/Placement.h"
 #include "window/Settings.h"
+#include "window/TitleActions.h"
 #include "window/Widgets.h"
 
 using vantrel::Kind;
@@ -82,6 +83,7 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   f_.StatusBar->setToolTip(QStringLiteral(" Select or drop an EVO file to demux"));
   Connect();
   AddShortcuts();
+  new vantrel::ChapterMenu(*this, f_.tvXPL);
 
   // Drops of files on a control that takes text drops count as drops on the
   // window.
@@ -369,6 +371,7 @@ void TfMain::RunOperation(const std::function<void()>& operation) {
   }
   busy_ = false;
   ShowBusy();
+  vantrel::ShowStreamDelays(f_.cbAudio, f_.cbSub, controls_);
   if (failed) ShowError(error);
   if (close_pending_) close();
 }

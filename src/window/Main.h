@@ -12,6 +12,9 @@ class QFileDialog;
 class QMimeData;
 struct SettingsValues;
 
+namespace vantrel {
+class ChapterMenu;
+}
 namespace vantrel::window {
 class Placement;
 }
@@ -118,6 +121,8 @@ class TfMain : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class vantrel::ChapterMenu;  // saves chapters as an operation of the window
+
   // What the controls do when used, and the window's keys.
   void Connect();
   void AddShortcuts();

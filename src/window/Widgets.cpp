@@ -35,7 +35,14 @@ void StreamBox::paintEvent(QPaintEvent*) {
 
 bool StreamBox::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip && Cut()) {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    // The whole label first, then what the tooltip tells besides it (the
+    // stream's delay against the video).
+    QStringList lines{text()};
+    for (const QString& line : toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      if (line != text()) lines.append(line);
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       lines.join(QLatin1Char('\n')), this);
     return true;
   }
   return QCheckBox::event(event);

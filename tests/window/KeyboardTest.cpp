@@ -166,7 +166,8 @@ TEST_F(KeyboardTest, CtrlQClosesAndSaves) {
 }
 
 // The labels of the sample disc's playlist: those wider than their box are
-// drawn with their middle left out, show the whole label as tooltip, and
+// drawn with their middle left out, show the whole label as tooltip (with
+// the delay line under it), and
 // name the files Demux writes in full. The label beside the extension
 // fields keeps the window's font.
 TEST_F(KeyboardTest, CutLabelsStayWholeInTooltipsAndFileNames) {
@@ -203,7 +204,14 @@ TEST_F(KeyboardTest, CutLabelsStayWholeInTooltipsAndFileNames) {
     QHelpEvent help(QEvent::ToolTip, box->rect().center(), box->mapToGlobal(box->rect().center()));
     QCoreApplication::sendEvent(box, &help);
     EXPECT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), label);
+    // The whole label, then the stream's delay against the video when it
+    // is known (an extended subpicture has no first time stamp).
+    const QStringList tip = QToolTip::text().split(QLatin1Char('\n'));
+    EXPECT_EQ(tip.front(), label);
+    EXPECT_LE(tip.size(), 2);
+    if (tip.size() == 2) {
+      EXPECT_TRUE(tip.back().startsWith(QStringLiteral("delay "))) << tip.back().toStdString();
+    }
     QToolTip::hideText();
   }
   ASSERT_FALSE(cut.empty()) << "no label of the sample disc is wider than its box";
