@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CliHost.h"
+#include "cli/MkvCommand.h"
 #include "engine/FileNames.h"
 #include "operations/Api.h"
 
@@ -27,6 +28,7 @@ constexpr char kUsage[] =
     "  vantrel-cli rebuild SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
     "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
     "  vantrel-cli xpl     PLAYLIST [--source SOURCE] [--tree] [--tags]\n"
+    "  vantrel-cli mkv     SOURCE   [options]   (vantrel-cli mkv --help)\n"
     "\n"
     "'--' ends the options: a SOURCE or PLAYLIST after it may begin with '-'.\n"
     "read options: --no-continue --no-fast-check --no-count-frames --no-details\n"
@@ -248,6 +250,7 @@ void HoldClosedStandardDescriptors() {
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
+  if (IsMkvCommand(argc, argv)) return MkvMain(argc, argv);
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
     std::fputs(kUsage, stdout);

@@ -1,0 +1,138 @@
+#pragma once
+
+// A title, or a source with its follow-on file, as one Matroska file made by
+// mkvmerge (MKVToolNix): the selected video and audio streams of every file
+// of the series appended in order, with track names, languages, the default
+// audio track, chapters and the segment title; the selected subpictures,
+// which Matroska cannot carry, as .sup files beside it.
+//
+// mkvmerge reads the EVO files itself. It keeps each stream's first time
+// stamp against the others in every file and, appending file after file,
+// shifts all streams of a file by one amount, so each audio track's offset
+// against the video stays the source's also after a join where the clock
+// restarts or jumps. Vantrel's job is to choose the tracks, map its slots to
+// mkvmerge's track ids, describe them, and run mkvmerge so that progress,
+// warnings and a cancel reach the front end.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Options.h"
+#include "engine/Run.h"
+#include "engine/Selection.h"
+#include "host/Roles.h"
+#include "operations/Demux.h"
+#include "operations/ReadEvo.h"
+#include "playlist/PlaylistModel.h"
+
+namespace vantrel {
+
+struct AppState;
+
+// The Debian package that holds mkvmerge, named in the error when it is
+// missing.
+inline constexpr char kMkvmergePackage[] = "mkvtoolnix";
+
+// The mkvmerge program on the PATH. Throws Error "Cannot run mkvmerge. It is
+// not on the PATH; install the Debian package "mkvtoolnix"." when there is
+// none.
+std::string FindMkvmerge();
+
+// A video or audio stream as a Matroska track.
+struct MatroskaTrack {
+  Kind kind = Kind::Video;
+  int slot = 0;
+  // The PES stream id and, for private stream 1 and VC-1, the byte that tells
+  // the stream apart: how the stream is found among mkvmerge's tracks.
+  uint8_t stream_id = 0;
+  std::optional<uint8_t> sub_id;
+  std::string label;     // the slot's label, as Demux names its file
+  std::string name;      // the track name
+  std::string language;  // an ISO 639-1 code, or empty for none
+  bool default_track = false;
+
+  bool operator==(const MatroskaTrack&) const = default;
+};
+
+// The tracks of a selection, in the order they are written: the selected
+// video slots, then the selected audio slots, each in slot order. Each is
+// named by the playlist track of its slot in `title` when that has a
+// description, else by its label; its language is that track's. The first
+// audio track is the default one. Throws Error "No <kind> stream <slot> was
+// found in the source" for a selected slot that Read EVO found no stream in.
+std::vector<MatroskaTrack> MatroskaTracks(const std::vector<FoundStream>& found,
+                                          const Selection& selection, const Labels& labels,
+                                          const PlaylistTitle* title);
+
+// The title whose clips are the files of the series, in order (compared by
+// file name, ignoring case), or nullptr.
+const PlaylistTitle* TitleOfSeries(const PlaylistModel& model, const SourceSeries& series);
+
+// What the Matroska operation makes.
+struct MatroskaJob {
+  SourceSeries series;                // the files, in playing order
+  std::vector<MatroskaTrack> tracks;  // video and audio, in the order written
+  // The subpicture slots written as .sup files beside the Matroska file, and
+  // their labels (labels.subpicture) and extension.
+  std::array<bool, 16> subpictures{};
+  Labels labels;
+  std::string subpicture_extension = "sup";
+  std::string chapters;  // a Matroska chapter file (XML); empty for none
+  std::string title;     // the segment title; empty for none
+  std::string output;    // the Matroska file
+};
+
+// The Matroska file of a series when none is named: the series' base name and
+// ".mkv" in `folder` (the working directory when empty).
+std::string DefaultMatroskaName(const std::string& folder, const SourceSeries& series);
+
+struct MatroskaResult {
+  std::string output;                    // the Matroska file; empty after a cancel
+  std::vector<std::string> subpictures;  // the .sup files created
+  std::vector<std::string> warnings;     // mkvmerge's warnings, as logged
+  bool cancelled = false;
+};
+
+// Makes the Matroska file of the job:
+// 1. refuses an output that is a file of the series or no regular file, and
+//    a selected stream that mkvmerge does not find in a file of the series;
+// 2. runs mkvmerge (no shell) into a private folder inside the output's
+//    folder, logging "Creating <output>" and one line per track; its
+//    progress goes to status panel 1 as "N/M Mbytes, Remaining time:
+//    H:MM:SS", and after each report the event loop runs (HandBack), where a
+//    cancel is seen: mkvmerge is then stopped and nothing is left behind;
+// 3. moves the finished file into place over any older one, so the output
+//    never holds a part of a file (the watcher hears of it as created and
+//    complete, and of the private folder while it exists);
+// 4. writes the selected subpictures through Demux, named after the
+//    Matroska file ("Episodes.mkv": "Episodes.Subpicture.00.sup").
+// mkvmerge's warnings are logged ("mkvmerge warning: <output>: TEXT") and
+// returned; the file is kept. Throws Error "Cannot create file "<output>".
+// mkvmerge: TEXT" when mkvmerge fails; the private folder is removed however
+// the run ends.
+MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
+                            const Reporter& report, OutputWatcher* watcher = nullptr);
+
+// The mkvmerge track ids of one file: its identification ("mkvmerge -J") as
+// (track id, kind, stream id, sub id) per video and audio track.
+struct MkvmergeTrackId {
+  int id = 0;
+  Kind kind = Kind::Video;
+  int stream_id = -1;
+  int sub_id = -1;  // -1 when mkvmerge gives none
+};
+// Reads mkvmerge's identification of `file`. Throws Error "Cannot read file
+// "<file>". mkvmerge: TEXT" when mkvmerge does not take it.
+std::vector<MkvmergeTrackId> IdentifyTracks(const std::string& mkvmerge, const std::string& file);
+
+// The mkvmerge arguments (without the program) that make `output` from the
+// series: `ids` holds each file's track id of each job track, in job order.
+std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
+                                           const std::vector<std::vector<int>>& ids,
+                                           const std::string& output,
+                                           const std::string& chapter_file);
+
+}  // namespace vantrel
