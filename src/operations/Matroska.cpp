@@ -21,6 +21,7 @@
 #include "engine/FileNames.h"
 #include "engine/Format.h"
 #include "engine/Progress.h"
+#include "operations/Chapters.h"
 
 namespace vantrel {
 
@@ -253,7 +254,9 @@ std::vector<MatroskaTrack> MatroskaTracks(const std::vector<FoundStream>& found,
     track.name = track.label;
     if (const PlaylistTrack* listed = TrackOfSlot(title, kind, slot)) {
       if (!listed->description.empty()) track.name = listed->description;
-      track.language = listed->language;
+      // mkvmerge refuses a code that is no language ("xx"), and the whole
+      // file with it; such a track is left without a language.
+      if (Iso639_2(listed->language) != "und") track.language = listed->language;
     }
   };
   for (int slot = 0; slot < 2; ++slot) {

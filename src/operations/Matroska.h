@@ -60,9 +60,10 @@ struct MatroskaTrack {
 // The tracks of a selection, in the order they are written: the selected
 // video slots, then the selected audio slots, each in slot order. Each is
 // named by the playlist track of its slot in `title` when that has a
-// description, else by its label; its language is that track's. The first
-// audio track is the default one. Throws Error "No <kind> stream <slot> was
-// found in the source" for a selected slot that Read EVO found no stream in.
+// description, else by its label; its language is that track's when it is
+// an ISO 639-1 code that mkvmerge knows (none otherwise). The first
+// audio track is the default one. Throws Error "No stream was found in audio
+// slot N." for a selected slot that Read EVO found no stream in.
 std::vector<MatroskaTrack> MatroskaTracks(const std::vector<FoundStream>& found,
                                           const Selection& selection, const Labels& labels,
                                           const PlaylistTitle* title);
