@@ -116,12 +116,12 @@ class Scratch {
   bool announced_ = false;
 };
 
-// Runs mkvmerge to its end, reading its lines. Returns its exit status, or
-// nothing when a cancel stopped it (stopped and waited for by then).
-// `on_line` gets each line; every kPollMilliseconds and after each line the
-// event loop runs when `report` is given.
+// Runs mkvmerge to its end, reading its lines: `on_line` gets each one. The
+// event loop runs after each batch of lines and at least every
+// kPollMilliseconds; after a cancel mkvmerge is stopped and waited for, and
+// nothing is returned. Otherwise its exit status.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
-                               AppState* state, const Reporter* report,
+                               AppState& state, const Reporter& report,
                                const std::function<void(const std::string&)>& on_line) {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -132,12 +132,10 @@ std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<st
     lines.clear();
     more = child.ReadLines(kPollMilliseconds, lines);
     for (const std::string& line : lines) on_line(line);
-    if (report != nullptr) {
-      report->HandBack();
-      if (state->cancel_requested) {
-        child.Terminate();
-        return std::nullopt;
-      }
+    report.HandBack();
+    if (state.cancel_requested) {
+      child.Terminate();
+      return std::nullopt;
     }
   }
   return child.Wait();
@@ -192,15 +190,75 @@ void CheckOutput(const MatroskaJob& job) {
   }
 }
 
-// Each job track's id in each file of the series.
-std::vector<std::vector<int>> MapTracks(const std::string& mkvmerge, const MatroskaJob& job) {
+// The video and audio tracks of one file as mkvmerge identifies them
+// ("mkvmerge -J"): its track id, kind, stream id and sub id.
+struct MkvmergeTrackId {
+  int id = 0;
+  Kind kind = Kind::Video;
+  int stream_id = -1;
+  int sub_id = -1;  // -1 when mkvmerge gives none
+};
+
+// Nothing when a cancel stopped mkvmerge. Throws Error "Cannot read file
+// "<file>". mkvmerge: TEXT" when mkvmerge does not take the file.
+std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mkvmerge,
+                                                           const std::string& file,
+                                                           AppState& state,
+                                                           const Reporter& report) {
+  std::string text;
+  const std::optional<int> status =
+      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state,
+                  report, [&text](const std::string& line) { text += line + "\n"; });
+  if (!status) return std::nullopt;
+  const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
+  auto failure = [&file](const std::string& reason) {
+    return Error("Cannot read file " + Quoted(file) + ". mkvmerge: " + reason);
+  };
+  if (identification.is_discarded() || !identification.is_object()) {
+    throw failure("no identification (exit status " + std::to_string(*status) + ")");
+  }
+  const auto errors = identification.value("errors", nlohmann::json::array());
+  if (errors.is_array() && !errors.empty() && errors.front().is_string()) {
+    throw failure(errors.front().get<std::string>());
+  }
+  const auto container = identification.value("container", nlohmann::json::object());
+  if (!container.is_object() || !container.value("recognized", false) ||
+      !container.value("supported", false)) {
+    throw failure("the file is not recognised");
+  }
+  std::vector<MkvmergeTrackId> ids;
+  const auto tracks = identification.value("tracks", nlohmann::json::array());
+  if (!tracks.is_array()) return ids;
+  for (const auto& track : tracks) {
+    if (!track.is_object()) continue;
+    const std::string type = track.value("type", "");
+    if (type != "video" && type != "audio") continue;
+    const auto properties = track.value("properties", nlohmann::json::object());
+    MkvmergeTrackId id;
+    id.id = track.value("id", -1);
+    id.kind = type == "video" ? Kind::Video : Kind::Audio;
+    if (properties.is_object()) {
+      id.stream_id = properties.value("stream_id", -1);
+      id.sub_id = properties.value("sub_stream_id", -1);
+    }
+    if (id.id >= 0) ids.push_back(id);
+  }
+  return ids;
+}
+
+// Each job track's id in each file of the series; nothing after a cancel.
+std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmerge,
+                                                       const MatroskaJob& job, AppState& state,
+                                                       const Reporter& report) {
   std::vector<std::vector<int>> ids;
   for (const std::string& file : job.series.files) {
-    const std::vector<MkvmergeTrackId> found = IdentifyTracks(mkvmerge, file);
+    report.slog("Identifying " + NamePart(file), 0);
+    const auto found = IdentifyTracks(mkvmerge, file, state, report);
+    if (!found) return std::nullopt;
     std::vector<int>& file_ids = ids.emplace_back();
     for (const MatroskaTrack& track : job.tracks) {
       const MkvmergeTrackId* match = nullptr;
-      for (const MkvmergeTrackId& id : found) {
+      for (const MkvmergeTrackId& id : *found) {
         if (id.kind == track.kind && id.stream_id == track.stream_id &&
             (!track.sub_id || id.sub_id == *track.sub_id)) {
           match = &id;
@@ -290,47 +348,6 @@ std::string DefaultMatroskaName(const std::string& folder, const SourceSeries& s
   return InFolder(folder, FileNameText(series.base_name) + ".mkv");
 }
 
-std::vector<MkvmergeTrackId> IdentifyTracks(const std::string& mkvmerge, const std::string& file) {
-  std::string text;
-  const std::optional<int> status =
-      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, nullptr,
-                  nullptr, [&text](const std::string& line) { text += line + "\n"; });
-  const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
-  auto failure = [&file](const std::string& reason) {
-    return Error("Cannot read file " + Quoted(file) + ". mkvmerge: " + reason);
-  };
-  if (identification.is_discarded() || !identification.is_object()) {
-    throw failure("no identification (exit status " + std::to_string(status.value_or(-1)) + ")");
-  }
-  const auto errors = identification.value("errors", nlohmann::json::array());
-  if (errors.is_array() && !errors.empty() && errors.front().is_string()) {
-    throw failure(errors.front().get<std::string>());
-  }
-  const auto container = identification.value("container", nlohmann::json::object());
-  if (!container.is_object() || !container.value("recognized", false) ||
-      !container.value("supported", false)) {
-    throw failure("the file is not recognised");
-  }
-  std::vector<MkvmergeTrackId> ids;
-  const auto tracks = identification.value("tracks", nlohmann::json::array());
-  if (!tracks.is_array()) return ids;
-  for (const auto& track : tracks) {
-    if (!track.is_object()) continue;
-    const std::string type = track.value("type", "");
-    if (type != "video" && type != "audio") continue;
-    const auto properties = track.value("properties", nlohmann::json::object());
-    MkvmergeTrackId id;
-    id.id = track.value("id", -1);
-    id.kind = type == "video" ? Kind::Video : Kind::Audio;
-    if (properties.is_object()) {
-      id.stream_id = properties.value("stream_id", -1);
-      id.sub_id = properties.value("sub_stream_id", -1);
-    }
-    if (id.id >= 0) ids.push_back(id);
-  }
-  return ids;
-}
-
 std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
                                            const std::vector<std::vector<int>>& ids,
                                            const std::string& output,
@@ -395,6 +412,103 @@ std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
   return args;
 }
 
+namespace {
+
+// While it lives the running pass writes an output: Cancel asks first.
+class WritingOutput {
+ public:
+  explicit WritingOutput(AppState& state) : state_(state) { state_.writing_output = true; }
+  ~WritingOutput() { state_.writing_output = false; }
+  WritingOutput(const WritingOutput&) = delete;
+  WritingOutput& operator=(const WritingOutput&) = delete;
+
+ private:
+  AppState& state_;
+};
+
+// Identifies the files, runs mkvmerge and moves its file into place. False
+// when a cancel stopped it.
+bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
+         const Reporter& report, OutputWatcher* watcher, MatroskaResult& result) {
+  state.cancel_requested = false;
+  const CancelEnabled cancel(report);
+  const auto ids = MapTracks(mkvmerge, job, state, report);
+  if (!ids) return false;
+
+  Scratch scratch(job.output, watcher);
+  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File("chapters.xml");
+  // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
+  // wish for WebM, which has no room for these codecs.
+  const std::string made = scratch.File("matroska.mkv");
+  scratch.Announce();
+  if (!chapter_file.empty()) {
+    OutputFile chapters;
+    chapters.Create(chapter_file);
+    chapters.Write(
+        std::span(reinterpret_cast<const uint8_t*>(job.chapters.data()), job.chapters.size()));
+    chapters.Close();
+  }
+
+  report.log("Creating " + job.output);
+  int number = 0;
+  for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
+  report.slog("Muxing " + NamePart(job.output), 0);
+
+  const int64_t total = SeriesSize(job.series);
+  const double start = NowSeconds();
+  std::vector<std::string> errors;
+  std::string last_other;  // the last line that was none of mkvmerge's tagged ones
+  int shown = -1;
+  auto on_line = [&](const std::string& line) {
+    if (const std::optional<int> percent = ProgressPercent(line)) {
+      if (*percent == shown) return;
+      shown = *percent;
+      report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
+      report.Repaint();
+    } else if (StartsWith(line, kWarningTag)) {
+      const std::string text = line.substr(kWarningTag.size());
+      result.warnings.push_back(text);
+      report.log("mkvmerge warning on " + job.output + ": " + text);
+    } else if (StartsWith(line, kErrorTag)) {
+      const std::string text = line.substr(kErrorTag.size());
+      errors.push_back(text);
+      report.log("mkvmerge error on " + job.output + ": " + text);
+    } else if (!line.empty()) {
+      last_other = line;
+    }
+  };
+  std::optional<int> status;
+  {
+    const WritingOutput writing(state);
+    status = RunMkvmerge(mkvmerge, MkvmergeArguments(job, *ids, made, chapter_file), state, report,
+                         on_line);
+  }
+  if (!status) return false;
+  // 0: done; 1: done with warnings; anything else: failed.
+  if (*status != 0 && *status != 1) {
+    const std::string reason = !errors.empty()       ? errors.front()
+                               : !last_other.empty() ? last_other
+                                                     : "ended with status " + std::to_string(*status);
+    throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
+  }
+  if (*status == 1 && result.warnings.empty()) {
+    result.warnings.push_back("ended with status 1, which means warnings");
+    report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
+  }
+  if (rename(made.c_str(), job.output.c_str()) != 0) {
+    throw Error(CannotCreate(job.output, std::strerror(errno)));
+  }
+  scratch.Release(made);
+  result.output = job.output;
+  if (watcher != nullptr) {
+    watcher->OutputCreated(job.output);
+    watcher->OutputComplete(job.output);
+  }
+  return true;
+}
+
+}  // namespace
+
 MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
                             const Reporter& report, OutputWatcher* watcher) {
   const std::string mkvmerge = FindMkvmerge();
@@ -411,89 +525,15 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
     }
     if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(file));
   }
-  const std::vector<std::vector<int>> ids = MapTracks(mkvmerge, job);
 
   MatroskaResult result;
-  {
-    Scratch scratch(job.output, watcher);
-    const std::string chapter_file = job.chapters.empty() ? "" : scratch.File("chapters.xml");
-    // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
-    // wish for WebM, which has no room for these codecs.
-    const std::string made = scratch.File("matroska.mkv");
-    scratch.Announce();
-    if (!chapter_file.empty()) {
-      OutputFile chapters;
-      chapters.Create(chapter_file);
-      chapters.Write(std::span(reinterpret_cast<const uint8_t*>(job.chapters.data()),
-                               job.chapters.size()));
-      chapters.Close();
-    }
-
-    report.log("Creating " + job.output);
-    int number = 0;
-    for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
-    report.slog("Muxing " + NamePart(job.output), 0);
-
-    state.cancel_requested = false;
-    state.writing_output = true;
-    const int64_t total = SeriesSize(job.series);
-    const double start = NowSeconds();
-    std::vector<std::string> errors;
-    std::string last_other;  // the last line that was none of mkvmerge's tagged ones
-    std::optional<int> status;
-    {
-      const CancelEnabled cancel(report);
-      int shown = -1;
-      status = RunMkvmerge(
-          mkvmerge, MkvmergeArguments(job, ids, made, chapter_file), &state, &report,
-          [&](const std::string& line) {
-            if (const std::optional<int> percent = ProgressPercent(line)) {
-              if (*percent == shown) return;
-              shown = *percent;
-              report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
-              report.Repaint();
-            } else if (StartsWith(line, kWarningTag)) {
-              const std::string text = line.substr(kWarningTag.size());
-              result.warnings.push_back(text);
-              report.log("mkvmerge warning on " + job.output + ": " + text);
-            } else if (StartsWith(line, kErrorTag)) {
-              const std::string text = line.substr(kErrorTag.size());
-              errors.push_back(text);
-              report.log("mkvmerge error on " + job.output + ": " + text);
-            } else if (!line.empty()) {
-              last_other = line;
-            }
-          });
-    }
-    state.writing_output = false;
-    if (!status) {
-      result.cancelled = true;
-      report.log("Cancelled: " + job.output + " was not made.");
-      report.log("");
-      report.slog("Ready", 0);
-      report.slog("", 1);
-      return result;
-    }
-    // 0: done; 1: done with warnings; anything else: failed.
-    if (*status != 0 && *status != 1) {
-      std::string reason = !errors.empty()       ? errors.front()
-                           : !last_other.empty() ? last_other
-                                                 : "ended with status " + std::to_string(*status);
-      throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
-    }
-    if (*status == 1 && result.warnings.empty()) {
-      result.warnings.push_back("mkvmerge ended with status 1 (warnings)");
-      report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
-    }
-    if (rename(made.c_str(), job.output.c_str()) != 0) {
-      throw Error(CannotCreate(job.output, std::strerror(errno)));
-    }
-    scratch.Release(made);
-    result.output = job.output;
-    if (watcher != nullptr) {
-      watcher->OutputCreated(job.output);
-      watcher->OutputComplete(job.output);
-    }
+  if (!Mux(state, job, mkvmerge, report, watcher, result)) {
+    result.cancelled = true;
+    report.log("Cancelled: " + job.output + " was not made.");
+    report.log("");
+    report.slog("Ready", 0);
+    report.slog("", 1);
+    return result;
   }
 
   const bool any_subpicture =

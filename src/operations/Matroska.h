@@ -99,12 +99,16 @@ struct MatroskaResult {
 
 // Makes the Matroska file of the job:
 // 1. refuses an output that is a file of the series or no regular file, and
-//    a selected stream that mkvmerge does not find in a file of the series;
+//    a selected stream that mkvmerge does not find in a file of the series
+//    (mkvmerge identifies each file, panel 0 "Identifying NAME");
 // 2. runs mkvmerge (no shell) into a private folder inside the output's
 //    folder, logging "Creating <output>" and one line per track; its
 //    progress goes to status panel 1 as "N/M Mbytes, Remaining time:
-//    H:MM:SS", and after each report the event loop runs (HandBack), where a
-//    cancel is seen: mkvmerge is then stopped and nothing is left behind;
+//    H:MM:SS". While mkvmerge runs the Cancel control is on and the event
+//    loop runs (HandBack) after each progress report and at least every
+//    tenth of a second: a cancel stops mkvmerge (SIGTERM, SIGKILL after two
+//    seconds), logs "Cancelled: <output> was not made." and leaves nothing
+//    behind;
 // 3. moves the finished file into place over any older one, so the output
 //    never holds a part of a file (the watcher hears of it as created and
 //    complete, and of the private folder while it exists);
@@ -116,24 +120,5 @@ struct MatroskaResult {
 // the run ends.
 MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
                             const Reporter& report, OutputWatcher* watcher = nullptr);
-
-// The mkvmerge track ids of one file: its identification ("mkvmerge -J") as
-// (track id, kind, stream id, sub id) per video and audio track.
-struct MkvmergeTrackId {
-  int id = 0;
-  Kind kind = Kind::Video;
-  int stream_id = -1;
-  int sub_id = -1;  // -1 when mkvmerge gives none
-};
-// Reads mkvmerge's identification of `file`. Throws Error "Cannot read file
-// "<file>". mkvmerge: TEXT" when mkvmerge does not take it.
-std::vector<MkvmergeTrackId> IdentifyTracks(const std::string& mkvmerge, const std::string& file);
-
-// The mkvmerge arguments (without the program) that make `output` from the
-// series: `ids` holds each file's track id of each job track, in job order.
-std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
-                                           const std::vector<std::vector<int>>& ids,
-                                           const std::string& output,
-                                           const std::string& chapter_file);
 
 }  // namespace vantrel

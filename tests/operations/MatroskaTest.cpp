@@ -382,11 +382,13 @@ TEST_F(MatroskaEpisodes, EveryAudioFrameArrivesUnchanged) {
   EXPECT_EQ(j["tracks"][4]["properties"].value("codec_id", ""), "A_PCM/INT/LIT");
 }
 
+// A cancel while mkvmerge identifies the files or while it muxes: mkvmerge is
+// stopped, an older file of the name is left as it was, the private folder is
+// gone, and the log ends as after a cancel.
 TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
   if (!HaveTools()) GTEST_SKIP() << "mkvmerge is not installed";
   Episodes e;
   if (!e.Make("Episodes.mkv")) GTEST_SKIP() << "the sample disc was not built";
-  std::ofstream(e.job.output) << "an older file";
 
   class Watcher : public OutputWatcher {
    public:
@@ -400,29 +402,44 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
     std::vector<std::string> created, scratch_files;
     std::string scratch;
     bool gone = false;
-  } watcher;
-  int handbacks = 0;
-  e.host.on_handback = [&] {
-    // The first hand-back comes while mkvmerge runs, as a click on Cancel.
-    if (++handbacks == 1) e.state.cancel_requested = true;
   };
-  const MatroskaResult result =
-      MakeMatroska(e.state, e.job, e.host.options, e.host.Report(), &watcher);
-  EXPECT_TRUE(result.cancelled);
-  EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(result.subpictures.empty());
-  EXPECT_EQ(ReadFile(e.job.output), "an older file");
-  EXPECT_EQ(FolderNames(e.dir.File("out")), std::vector<std::string>{"Episodes.mkv"});
-  EXPECT_TRUE(watcher.created.empty());
-  EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
-  EXPECT_EQ(watcher.scratch_files,
-            (std::vector<std::string>{watcher.scratch + "/chapters.xml",
-                                      watcher.scratch + "/matroska.mkv"}));
-  EXPECT_TRUE(watcher.gone);
-  ASSERT_GE(e.host.lines.size(), 2u);
-  EXPECT_EQ(e.host.lines[e.host.lines.size() - 2],
-            "Cancelled: " + e.job.output + " was not made.");
-  EXPECT_FALSE(e.host.cancel_enabled);
+  for (const bool muxing : {false, true}) {
+    SCOPED_TRACE(muxing ? "muxing" : "identifying");
+    std::ofstream(e.job.output) << "an older file";
+    e.host.Clear();
+    Watcher watcher;
+    int running = 0;  // hand-backs while the Cancel control was on
+    e.host.on_handback = [&] {
+      if (!e.host.cancel_enabled) return;
+      ++running;
+      const bool created = !e.host.lines.empty() && e.host.lines[0].rfind("Creating ", 0) == 0;
+      // A click on Cancel at the first hand-back of the step.
+      if (created == muxing) e.state.cancel_requested = true;
+    };
+    const MatroskaResult result =
+        MakeMatroska(e.state, e.job, e.host.options, e.host.Report(), &watcher);
+    EXPECT_GE(running, 1);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.output, "");
+    EXPECT_TRUE(result.subpictures.empty());
+    EXPECT_EQ(ReadFile(e.job.output), "an older file");
+    EXPECT_EQ(FolderNames(e.dir.File("out")), std::vector<std::string>{"Episodes.mkv"});
+    EXPECT_TRUE(watcher.created.empty());
+    if (muxing) {
+      EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
+      EXPECT_EQ(watcher.scratch_files,
+                (std::vector<std::string>{watcher.scratch + "/chapters.xml",
+                                          watcher.scratch + "/matroska.mkv"}));
+      EXPECT_TRUE(watcher.gone);
+    } else {
+      EXPECT_EQ(watcher.scratch, "");
+    }
+    ASSERT_GE(e.host.lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(e.host.lines.end() - 2, e.host.lines.end()),
+              (std::vector<std::string>{"Cancelled: " + e.job.output + " was not made.", ""}));
+    EXPECT_FALSE(e.host.cancel_enabled);
+    EXPECT_FALSE(e.state.writing_output);
+  }
 }
 
 // A failure of mkvmerge (here a language it does not know) ends the run with
