@@ -141,10 +141,13 @@ void CliHost::DrawStatusLine() {
 }
 
 void CliHost::WriteLine(const std::string& text) {
+  WriteText(Printable(text) + '\n');
+}
+
+void CliHost::WriteText(const std::string& text) {
   if (log_error_ != 0) return;
-  const std::string line = Printable(text) + '\n';
   errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     log_error_ = errno != 0 ? errno : EIO;
   }
 }
@@ -155,6 +158,7 @@ void CliHost::WriteError(const std::string& message) {
 }
 
 void CliHost::log(const std::string& text) {
+  if (!log_shown_) return;
   ClearStatusLine();
   WriteLine(text);
   DrawStatusLine();

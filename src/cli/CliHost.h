@@ -44,6 +44,12 @@ class CliHost : public Log,
   // One line of the log on stdout; after a failed write the rest of the log
   // is dropped and Finish() reports the failure.
   void WriteLine(const std::string& text);
+  // A document on stdout as it is (a JSON report, a chapter file), with the
+  // same handling of a failed write.
+  void WriteText(const std::string& text);
+  // From now on the log is not written: stdout is kept for a document.
+  // Status texts still go to a terminal.
+  void HideLog() { log_shown_ = false; }
   // "vantrel-cli: " and the message on stderr, below the status line.
   void WriteError(const std::string& message);
   // The operation returned: its outputs are complete unless a stop cut its
@@ -74,6 +80,7 @@ class CliHost : public Log,
   // The two status panels as the window shows them: a blank, then the text.
   std::array<std::string, 2> status_ = {" Ready", " Select or drop an EVO file to demux"};
   bool cancel_enabled_ = false;
+  bool log_shown_ = true;
   bool status_to_terminal_;
   bool status_shown_ = false;
   int log_error_ = 0;  // errno of the first failed write of the log

@@ -10,124 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "cli/CliHost.h"
-#include "cli/MkvCommand.h"
 #include "engine/FileNames.h"
 #include "operations/Api.h"
+#include "playlist/PlaylistModel.h"
 
 namespace {
 
 using namespace vantrel;
 
-constexpr char kUsage[] =
-    "usage:\n"
-    "  vantrel-cli read    SOURCE   [read options] [--xpl PLAYLIST]\n"
-    "  vantrel-cli demux   SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
-    "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
-    "                               [--video-ext EXT] [--audio-ext EXT] [--sub-ext EXT]\n"
-    "  vantrel-cli rebuild SOURCE   [read options] [--xpl PLAYLIST] [-o DIR]\n"
-    "                               [--video LIST] [--audio LIST] [--sub LIST]\n"
-    "  vantrel-cli xpl     PLAYLIST [--source SOURCE] [--tree] [--tags]\n"
-    "  vantrel-cli mkv     SOURCE   [options]   (vantrel-cli mkv --help)\n"
-    "\n"
-    "'--' ends the options: a SOURCE or PLAYLIST after it may begin with '-'.\n"
-    "read options: --no-continue --no-fast-check --no-count-frames --no-details\n"
-    "LIST: comma-separated slot numbers, or 'none'. A kind without a LIST keeps\n"
-    "the slots that Read EVO (and Read XPL) ticked.\n"
-    "Defaults: continue, fast check, count frames and details on; extensions\n"
-    "mpv, mpa, sup; output folder: the working directory.\n"
-    "The message log goes to stdout, a line at a time, control characters shown\n"
-    "as '?'; progress to stderr when it is a terminal.\n"
-    "Ctrl-C (SIGINT), SIGTERM and SIGHUP cancel the running pass at its next\n"
-    "progress report: the log ends as in the window and stderr names the outputs\n"
-    "left incomplete. A second such signal ends the program at once.\n"
-    "Exit status: 0 done; 1 an operation failed or the log could not be written;\n"
-    "2 bad usage; 130, 143, 129 stopped by SIGINT, SIGTERM, SIGHUP.\n";
-
-struct UsageError {
-  std::string message;
-};
-
-struct Options {
-  std::string command;
-  std::string target;  // SOURCE, or PLAYLIST for xpl
-  std::optional<std::string> xpl;
-  std::optional<std::string> source;  // xpl --source
-  std::optional<std::string> output_folder;
-  std::optional<std::string> video_ext, audio_ext, sub_ext;
-  std::optional<std::string> video, audio, sub;  // LISTs
-  bool no_continue = false, no_fast_check = false, no_count_frames = false, no_details = false;
-  bool tree = false, tags = false;
-};
-
-Options Parse(int argc, char** argv) {
-  if (argc < 2) throw UsageError{"missing command"};
-  Options o;
-  o.command = argv[1];
-  if (o.command != "read" && o.command != "demux" && o.command != "rebuild" && o.command != "xpl") {
-    throw UsageError{"unknown command '" + o.command + "'"};
-  }
-  const bool demux = o.command == "demux";
-  const bool output = demux || o.command == "rebuild";
-  const bool reads = o.command != "xpl";
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      if (!o.target.empty()) throw UsageError{"unexpected argument '" + arg + "'"};
-      o.target = arg;
-      continue;
-    }
-    auto value = [&](std::optional<std::string>& into) {
-      if (i + 1 >= argc) throw UsageError{"option " + arg + " needs a value"};
-      into = argv[++i];
-    };
-    if (arg == "--") {
-      options_ended = true;
-    } else if (reads && arg == "--no-continue") {
-      o.no_continue = true;
-    } else if (reads && arg == "--no-fast-check") {
-      o.no_fast_check = true;
-    } else if (reads && arg == "--no-count-frames") {
-      o.no_count_frames = true;
-    } else if (reads && arg == "--no-details") {
-      o.no_details = true;
-    } else if (reads && arg == "--xpl") {
-      value(o.xpl);
-    } else if (output && (arg == "-o" || arg == "--output")) {
-      value(o.output_folder);
-    } else if (output && arg == "--video") {
-      value(o.video);
-    } else if (output && arg == "--audio") {
-      value(o.audio);
-    } else if (output && arg == "--sub") {
-      value(o.sub);
-    } else if (demux && arg == "--video-ext") {
-      value(o.video_ext);
-    } else if (demux && arg == "--audio-ext") {
-      value(o.audio_ext);
-    } else if (demux && arg == "--sub-ext") {
-      value(o.sub_ext);
-    } else if (!reads && arg == "--source") {
-      value(o.source);
-    } else if (!reads && arg == "--tree") {
-      o.tree = true;
-    } else if (!reads && arg == "--tags") {
-      o.tags = true;
-    } else {
-      throw UsageError{"unknown option '" + arg + "' for " + o.command};
-    }
-  }
-  if (o.target.empty()) {
-    throw UsageError{o.command == "xpl" ? "missing PLAYLIST" : "missing SOURCE"};
-  }
-  return o;
-}
-
 // The slots a LIST names: none for "none"; a number that names no slot shown,
 // or a slot that holds no stream, is a usage error.
 std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const char* option,
-                             const std::string& list) {
+                             const std::string& list, const std::string& command) {
   std::vector<int> slots;
   if (list == "none") return slots;
   std::size_t pos = 0;
@@ -137,10 +33,10 @@ std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const 
     char* end = nullptr;
     const long slot = std::strtol(item.c_str(), &end, 10);
     if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
-      throw UsageError{std::string(option) + ": '" + item + "' is not a slot number"};
+      throw UsageError{command, std::string(option) + ": '" + item + "' is not a slot number"};
     }
     if (!CanTick(selection, kind, static_cast<int>(slot))) {
-      throw UsageError{std::string(option) + ": slot " + item + " holds no stream"};
+      throw UsageError{command, std::string(option) + ": slot " + item + " holds no stream"};
     }
     slots.push_back(static_cast<int>(slot));
     pos = comma + 1;
@@ -162,72 +58,200 @@ PlaylistJob PlaylistJobFor(const std::string& playlist, const std::string& base_
   return {playlist, NamePart(playlist), base_name, NamePart(source)};
 }
 
-// Runs the command. After a stop signal the step under way ends as a cancel
-// does in the window, and no later step starts.
-void Run(const Options& o, AppState& state, CliHost& host) {
-  ReadOptions options;
-  options.continue_series = !o.no_continue;
-  options.fast_check = !o.no_fast_check;
-  options.count_frames = !o.no_count_frames;
-  options.details = !o.no_details;
-  const Reporter report(host);
-
-  if (o.command == "xpl") {
-    const std::string source = o.source.value_or("");
-    const ReadXplResult read =
-        ReadXpl(state, PlaylistJobFor(o.target, CutExt(NamePart(source)), source), report);
-    if (CliHost::StopSignal() != 0) return;
-    if (o.tags) {
-      for (const auto& line : read.lines) host.WriteLine(line);
-    }
-    if (o.tree) PrintTree(host, read.tree.value_or(StartTree()));
-    return;
+// The playlist model's warnings on stderr, each marked as one.
+void ShowWarnings(CliHost& host, const std::string& playlist,
+                  const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) {
+    host.WriteError("warning: " + playlist + ": " + warning);
   }
+}
+
+Disc OpenDiscWarned(const std::string& path, CliHost& host) {
+  Disc disc = OpenDisc(path);
+  ShowWarnings(host, disc.paths.playlist, disc.model.warnings);
+  return disc;
+}
+
+// titles: the summary lines, or the JSON document.
+void RunTitles(const Arguments& a, CliHost& host) {
+  const Disc disc = OpenDiscWarned(a.target, host);
+  if (a.json) {
+    host.WriteText(TitlesJson(disc.model));
+  } else {
+    for (const PlaylistTitle& title : disc.model.titles) host.WriteLine(TitleSummary(title));
+  }
+}
+
+// chapters: the chapter file on stdout, or written to -o FILE.
+void RunChapters(const Arguments& a, CliHost& host, const Reporter& report) {
+  const Disc disc = OpenDiscWarned(a.target, host);
+  const PlaylistTitle& title = FindDiscTitle(disc, *a.title);
+  if (a.output) {
+    SaveChapterFile(disc, title, a.format, *a.output, report);
+  } else {
+    host.WriteText(ChapterFile(disc.model, title, a.format));
+  }
+}
+
+// The labels a title gives the streams, after its Read EVO.
+void LogTitleLabels(const TitleRun& run, const Reporter& report) {
+  std::string heading = "Title " + std::to_string(run.title.number);
+  if (!run.title.name.empty()) heading += " \"" + run.title.name + "\"";
+  report.log(heading + " labels the streams:");
+  for (const ListedTrack& track : run.tracks) report.log("   " + track.label);
+  report.log("");
+}
+
+// mkv, after Read EVO and the labels: the Matroska file of the ticked
+// streams. Returns mkvmerge's warnings.
+std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
+                                const ReadEvoResult& found, const StreamSelection& selection,
+                                const std::optional<Disc>& disc,
+                                const std::optional<TitleRun>& title, AppState& state,
+                                const ReadOptions& options, CliHost& host, const Reporter& report) {
+  MatroskaRequest request;
+  request.series = series;
+  request.streams = found.streams;
+  request.selection = selection.Ticked();
+  request.labels = selection.LabelsOf();
+  request.output = a.output.value_or("");
+  if (title) {
+    request.title = title->title;
+    request.default_language = disc->model.default_language;
+  } else if (a.xpl) {
+    // The playlist's names, chapters and title belong to a title that plays
+    // exactly these files.
+    const PlaylistModel model = ReadPlaylist(*a.xpl);
+    if (const PlaylistTitle* played = TitleOfSeries(model, series)) {
+      request.title = *played;
+      request.default_language = model.default_language;
+    }
+  }
+  const MatroskaResult made = MakeMatroska(state, request, options, report, &host);
+  host.OperationFinished();
+  return made.warnings;
+}
+
+// read, demux, rebuild and mkv; returns the exit status of a run that did
+// not fail: 1 when mkvmerge warned, else 0. After a stop signal the step
+// under way ends as a cancel does in the window, and no later step starts.
+int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Reporter& report) {
+  ReadOptions options;
+  options.continue_series = !a.no_continue;
+  options.fast_check = !a.no_fast_check;
+  options.count_frames = !a.no_count_frames;
+  options.details = !a.no_details;
+  if (a.json) host.HideLog();
+  // Before anything is read: without mkvmerge there is nothing to do.
+  if (a.command == "mkv") FindMkvmerge();
+
+  // A title is read whole: its clips are the series, and every one must be
+  // there before anything is read.
+  std::optional<Disc> disc;
+  std::optional<TitleRun> title;
+  if (a.title) {
+    disc = OpenDiscWarned(a.target, host);
+    title = MakeTitleRun(*disc, *a.title);
+    for (const std::string& skipped : title->skipped) host.WriteError("warning: " + skipped);
+    CheckClips(*title);
+    options.continue_series = true;
+  }
+  const SourceSeries series =
+      title ? title->series : FollowOnSeries(a.target, options.continue_series);
+  const std::string& source = series.files.front();
 
   StreamSelection selection;
   ResetSelection(selection);
-  const ReadEvoResult found =
-      ReadEvo(state, FollowOnSeries(o.target, options.continue_series), options, report);
+  const ReadEvoResult found = ReadEvo(state, series, options, report);
   SelectFoundStreams(selection, found.streams);
-  if (CliHost::StopSignal() != 0) return;
-  if (o.xpl) {
-    const ReadXplResult read =
-        ReadXpl(state, PlaylistJobFor(*o.xpl, found.series.base_name, o.target), report);
-    ResetSelection(selection);
-    SelectListedTracks(selection, read.tracks);
-    if (CliHost::StopSignal() != 0) return;
+  if (CliHost::StopSignal() != 0) return 0;
+  std::vector<ListedTrack> listed;
+  if (title) {
+    listed = title->tracks;
+    LogTitleLabels(*title, report);
+  } else if (a.xpl) {
+    listed = ReadXpl(state, PlaylistJobFor(*a.xpl, found.series.base_name, a.target), report)
+                 .tracks;
+    if (CliHost::StopSignal() != 0) return 0;
   }
-  if (o.command == "read") return;
+  if (title || a.xpl) {
+    ResetSelection(selection);
+    SelectListedTracks(selection, listed);
+  }
+  if (a.command == "read") {
+    if (a.json) host.WriteText(ReadJson(found, listed));
+    return 0;
+  }
 
   const std::pair<Kind, const char*> kinds[] = {
       {Kind::Video, "--video"}, {Kind::Audio, "--audio"}, {Kind::Subpicture, "--sub"}};
-  const std::optional<std::string>* lists[] = {&o.video, &o.audio, &o.sub};
+  const std::optional<std::string>* lists[] = {&a.video, &a.audio, &a.sub};
   for (std::size_t k = 0; k < 3; ++k) {
     if (!*lists[k]) continue;
     const auto [kind, option] = kinds[k];
-    TickOnly(selection, kind, ListedSlots(selection, kind, option, **lists[k]));
+    TickOnly(selection, kind, ListedSlots(selection, kind, option, **lists[k], a.command));
   }
 
-  const SourceSeries series = FollowOnSeries(o.target, options.continue_series);
-  const std::string folder = o.output_folder.value_or("");
-  if (o.command == "demux") {
+  if (a.command == "mkv") {
+    const std::vector<std::string> warnings =
+        RunMkv(a, series, found, selection, disc, title, state, options, host, report);
+    if (warnings.empty()) return 0;
+    host.WriteError("mkvmerge warned (" + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning" : " warnings") +
+                    ", in the log); the Matroska file was made.");
+    return 1;
+  }
+  const std::string folder = a.output.value_or("");
+  if (a.command == "demux") {
     if (const std::string why = DemuxRefusal(selection); !why.empty()) throw Error(why);
     DemuxJob job;
     job.series = series;
     job.selection = selection.Ticked();
     job.labels = selection.LabelsOf();
-    if (o.video_ext) job.extensions.video = *o.video_ext;
-    if (o.audio_ext) job.extensions.audio = *o.audio_ext;
-    if (o.sub_ext) job.extensions.subpicture = *o.sub_ext;
+    if (a.video_ext) job.extensions.video = *a.video_ext;
+    if (a.audio_ext) job.extensions.audio = *a.audio_ext;
+    if (a.sub_ext) job.extensions.subpicture = *a.sub_ext;
     job.output_folder = folder;
+    if (title && !title->title.chapters.empty()) {
+      job.chapters = MatroskaChapters(title->title, disc->model.default_language);
+    } else if (title) {
+      report.log("Title " + std::to_string(title->title.number) +
+                 " has no chapters: no chapter file is written.");
+    }
     Demux(state, job, options, report, &host);
   } else {
-    if (const std::string why = RebuildRefusal(selection, o.target); !why.empty()) {
+    if (const std::string why = RebuildRefusal(selection, source); !why.empty()) {
       throw Error(why);
     }
     Rebuild(state, RebuildJob{series, selection.Ticked(), folder}, options, report, &host);
   }
   host.OperationFinished();
+  return 0;
+}
+
+// Runs the command; returns the exit status of a run that did not fail.
+int Run(const Arguments& a, AppState& state, CliHost& host) {
+  const Reporter report(host);
+  if (a.command == "titles") {
+    RunTitles(a, host);
+    return 0;
+  }
+  if (a.command == "chapters") {
+    RunChapters(a, host, report);
+    return 0;
+  }
+  if (a.command == "xpl") {
+    const std::string source = a.source.value_or("");
+    const ReadXplResult read =
+        ReadXpl(state, PlaylistJobFor(a.target, CutExt(NamePart(source)), source), report);
+    if (CliHost::StopSignal() != 0) return 0;
+    if (a.tags) {
+      for (const auto& line : read.lines) host.WriteLine(line);
+    }
+    if (a.tree) PrintTree(host, read.tree.value_or(StartTree()));
+    return 0;
+  }
+  return RunOperation(a, state, host, report);
 }
 
 // A standard descriptor that the caller closed would go to the first file
@@ -245,15 +269,27 @@ void HoldClosedStandardDescriptors() {
   }
 }
 
+// What --help and --version print, when one of them comes before "--":
+// the help of the command given first, or the program's.
+std::optional<std::string> InformationAsked(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      return std::string("vantrel-cli ") + VANTREL_VERSION + "\n";
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return HelpText(argc > 1 ? argv[1] : "");
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
-  if (IsMkvCommand(argc, argv)) return MkvMain(argc, argv);
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) continue;
-    std::fputs(kUsage, stdout);
+  if (const std::optional<std::string> information = InformationAsked(argc, argv)) {
+    std::fputs(information->c_str(), stdout);
     if (std::fflush(stdout) == 0) return 0;
     std::fprintf(stderr, "vantrel-cli: cannot write the usage: %s.\n", std::strerror(errno));
     return 1;
@@ -263,10 +299,10 @@ int main(int argc, char** argv) {
   CliHost::InstallSignalHandlers();
   int status = 0;
   try {
-    Run(Parse(argc, argv), state, host);
+    status = Run(ParseArguments(argc, argv), state, host);
   } catch (const UsageError& e) {
     host.WriteError(e.message);
-    std::fputs(kUsage, stderr);
+    std::fputs(UsageHint(e.command).c_str(), stderr);
     status = 2;
   } catch (const std::exception& e) {
     host.WriteError(ErrorBoxText(e.what()));

@@ -10,6 +10,13 @@
 //   Demux(state, job, options, report)        operations/Demux.h
 //   ReadXpl(state, job, report)               playlist/Xpl.h
 //   Rebuild(state, job, options, report)      rebuild/Rebuild.h
+//   MakeMatroska(state, request, options, report)   operations/Matroska.h
+//
+// A disc's titles come from its playlist model (playlist/PlaylistModel.h):
+// OpenDisc and MakeTitleRun (operations/Title.h) turn a title into the
+// source series, labels and chapters of a run; TitlesJson, ChapterFile and
+// ReadJson are the reports for programs, DelayTooltip and SeriesStreams
+// (operations/StreamTimes.h) the delays against the video.
 //
 // Each operation owns the files it opens and closes them when it ends,
 // however it ends; an error reaches the caller as an Error with the text to
@@ -23,9 +30,15 @@
 #include "engine/Run.h"
 #include "engine/Selection.h"
 #include "host/Roles.h"
+#include "operations/Chapters.h"
 #include "operations/Controls.h"
 #include "operations/Demux.h"
+#include "operations/Matroska.h"
 #include "operations/ReadEvo.h"
+#include "operations/ReadJson.h"
 #include "operations/Rules.h"
+#include "operations/StreamTimes.h"
+#include "operations/Title.h"
+#include "operations/TitlesJson.h"
 #include "playlist/Xpl.h"
 #include "rebuild/Rebuild.h"

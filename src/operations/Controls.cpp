@@ -111,7 +111,9 @@ void Controls::bCheckClick(const ReadOptions& options) {
 
   const SourceSeries series = FollowOnSeries(source_path_, options.continue_series);
   names_.output_base_name = series.base_name;
+  found_streams_.clear();
   const ReadEvoResult result = ReadEvo(state_, series, options, report_);
+  found_streams_ = result.streams;
 
   StreamSelection found = streams_;
   SelectFoundStreams(found, result.streams);
@@ -127,6 +129,7 @@ void Controls::bReadXPLClick() {
 
   const PlaylistJob job{playlist_path_, names_.playlist_name, names_.output_base_name,
                         names_.source_name};
+  selected_title_job_.reset();
   ReadXplResult result;
   try {
     result = ReadXpl(state_, job, report_);
@@ -141,7 +144,10 @@ void Controls::bReadXPLClick() {
   StreamSelection listed = streams_;
   SelectListedTracks(listed, result.tracks);
   Select(listed);
-  if (result.tree) view_.ShowXplTree(*result.tree);
+  if (result.tree) {
+    view_.ShowXplTree(*result.tree);
+    selected_title_job_ = job;
+  }
   view_.ShowXplLines(result.lines);
   SetButton(Button::ReadXpl, true);
 }

@@ -8,6 +8,7 @@
 // applies the same rules (operations/Rules.h) to values of its own.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ class Controls {
   const std::string& PlaylistPath() const { return playlist_path_; }
   SourceNames& Names() { return names_; }
   const SourceNames& Names() const { return names_; }
+  // The streams of the last file the last Read EVO read, with their first
+  // time stamps: what DelayTooltip takes. A Read XPL or a new source leaves
+  // them as they are.
+  const std::vector<FoundStream>& FoundStreams() const { return found_streams_; }
+  // The job of the last Read XPL, when it selected a title: what
+  // TitleOfSource takes to find that title in the playlist model. None
+  // before, and after a Read XPL that selected none or failed.
+  const std::optional<PlaylistJob>& SelectedTitleJob() const { return selected_title_job_; }
   // Sets one slot as given, without a rule; to start from a given selection.
   void SetSlot(Kind kind, int slot, const SlotChoice& choice);
 
@@ -112,6 +121,8 @@ class Controls {
   std::string source_path_;
   std::string playlist_path_;
   SourceNames names_;
+  std::vector<FoundStream> found_streams_;
+  std::optional<PlaylistJob> selected_title_job_;
 };
 
 }  // namespace vantrel

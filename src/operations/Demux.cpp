@@ -1,5 +1,7 @@
 #include "operations/Demux.h"
 
+#include <span>
+
 #include "engine/AppState.h"
 #include "engine/Error.h"
 #include "engine/FileNames.h"
@@ -16,11 +18,15 @@ std::string OutputFileName(const std::string& folder, const std::string& base_na
   return InFolder(folder, name == ".." ? FileNameText(name) : name);
 }
 
+std::string ChapterFileName(const std::string& folder, const std::string& base_name) {
+  return InFolder(folder, base_name + ".chapters.xml");
+}
+
 namespace {
 
 // Makes the output of every selected slot, in the order video 0-1, audio
-// 0-15, subpicture 0-15. The set stays fixed for the whole run: the pass
-// writes only to these files.
+// 0-15, subpicture 0-15, then the chapter file, which is written at once. The
+// set stays fixed for the whole run: the pass writes only to these files.
 SlotOutputs CreateSlotOutputs(RunFiles& files, const DemuxJob& job, const Reporter& report) {
   struct Group {
     const bool* selected;
@@ -48,8 +54,13 @@ SlotOutputs CreateSlotOutputs(RunFiles& files, const DemuxJob& job, const Report
       places.push_back(&g.files[slot]);
     }
   }
+  if (job.chapters) paths.push_back(ChapterFileName(job.output_folder, job.series.base_name));
   const std::vector<OutputFile*> made = files.CreateOutputs(paths, job.series, report);
-  for (std::size_t k = 0; k < made.size(); ++k) *places[k] = made[k];
+  for (std::size_t k = 0; k < places.size(); ++k) *places[k] = made[k];
+  if (job.chapters) {
+    const std::string& text = *job.chapters;
+    made.back()->Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
   return outputs;
 }
 

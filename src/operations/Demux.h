@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct DemuxJob {
   Labels labels;
   Extensions extensions;
   std::string output_folder;  // empty: the working directory
+  // A chapter file to write beside the streams (a title's, as Matroska XML),
+  // named by ChapterFileName; created, logged and closed with the streams'
+  // files, and written before the pass.
+  std::optional<std::string> chapters;
 };
 
 struct DemuxResult {
@@ -57,5 +62,9 @@ DemuxResult Demux(AppState& state, const DemuxJob& job, const ReadOptions& optio
 // of the folder.
 std::string OutputFileName(const std::string& folder, const std::string& base_name,
                            const std::string& label, const std::string& extension);
+
+// The chapter file that Demux writes beside the streams: the base name and
+// ".chapters.xml", in the output folder.
+std::string ChapterFileName(const std::string& folder, const std::string& base_name);
 
 }  // namespace vantrel

@@ -348,6 +348,26 @@ std::string DefaultMatroskaName(const std::string& folder, const SourceSeries& s
   return InFolder(folder, FileNameText(series.base_name) + ".mkv");
 }
 
+MatroskaJob PlanMatroska(const MatroskaRequest& request) {
+  MatroskaJob job;
+  job.series = request.series;
+  job.labels = request.labels;
+  const PlaylistTitle* title = request.title ? &*request.title : nullptr;
+  job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
+  job.subpictures = request.selection.subpicture;
+  if (title != nullptr) {
+    job.title = title->name;
+    if (!title->chapters.empty()) {
+      job.chapters = MatroskaChapters(*title, request.default_language);
+    }
+  }
+  struct stat info {};
+  const bool folder = request.output.empty() ||
+                      (stat(request.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  job.output = folder ? DefaultMatroskaName(request.output, request.series) : request.output;
+  return job;
+}
+
 std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
                                            const std::vector<std::vector<int>>& ids,
                                            const std::string& output,
@@ -508,6 +528,12 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
 }
 
 }  // namespace
+
+MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
+                            const ReadOptions& options, const Reporter& report,
+                            OutputWatcher* watcher) {
+  return MakeMatroska(state, PlanMatroska(request), options, report, watcher);
+}
 
 MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
                             const Reporter& report, OutputWatcher* watcher) {

@@ -97,6 +97,41 @@ struct MatroskaResult {
   bool cancelled = false;
 };
 
+// What a front end asks for, as values: the Matroska file of a source's
+// series or of a disc's title, with the streams it ticked. The window and
+// vantrel-cli fill it after Read EVO (and Read XPL, or a title's labels):
+//
+//   source:     series = FollowOnSeries(source, options.continue_series),
+//               title = the title whose clips are exactly those files
+//               (TitleOfSeries), if any
+//   disc title: series = TitleRun::series, title = TitleRun::title
+//
+// and hand it to MakeMatroska below with the same roles as Demux.
+struct MatroskaRequest {
+  SourceSeries series;  // the files, in playing order
+  // The streams Read EVO found (ReadEvoResult::streams, what the slots show):
+  // how each ticked slot is found among mkvmerge's tracks.
+  std::vector<FoundStream> streams;
+  Selection selection;  // the ticked slots (StreamSelection::Ticked())
+  Labels labels;        // their labels (StreamSelection::LabelsOf())
+  // The title that plays the series: track names and languages, chapters
+  // (named in the playlist's default language) and the segment title.
+  std::optional<PlaylistTitle> title;
+  std::string default_language;
+  // The Matroska file; an existing folder, or empty for the working
+  // directory, takes the series' base name and ".mkv".
+  std::string output;
+};
+
+// The job of a request: its tracks (MatroskaTracks), subpictures, chapters,
+// title and output file. Throws Error as MatroskaTracks.
+MatroskaJob PlanMatroska(const MatroskaRequest& request);
+
+// The operation as a front end runs it: MakeMatroska of PlanMatroska's job.
+MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
+                            const ReadOptions& options, const Reporter& report,
+                            OutputWatcher* watcher = nullptr);
+
 // Makes the Matroska file of the job:
 // 1. refuses an output that is a file of the series or no regular file, and
 //    a selected stream that mkvmerge does not find in a file of the series

@@ -98,7 +98,11 @@ ReadEvoResult ReadEvo(AppState& state, const SourceSeries& series, const ReadOpt
   RefuseIrregularFiles(series);
   report.slog("Reading " + NamePart(first) + " ", 0);
   report.log(FileSizeLine(source.Size()));
-  auto pass = [&](InputFile& file) { demux(state, file, ScanMode::Scan, options, report); };
+  std::vector<std::vector<FoundStream>> file_streams;
+  auto pass = [&](InputFile& file) {
+    demux(state, file, ScanMode::Scan, options, report);
+    file_streams.push_back(StreamsFound(state));
+  };
   pass(source);
   ContinueSeries(files, series, state, options, report, "Reading ", pass);
   files.Close();
@@ -107,6 +111,7 @@ ReadEvoResult ReadEvo(AppState& state, const SourceSeries& series, const ReadOpt
   result.series = series;
   result.files = files.Sources();
   result.streams = StreamsFound(state);
+  result.file_streams = std::move(file_streams);
   result.frame_count = state.frame_count;
   result.smallest_first_pts = state.smallest_first_pts;
   result.fast_check_stopped = state.fast_check_stopped;

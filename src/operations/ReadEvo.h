@@ -39,6 +39,10 @@ struct ReadEvoResult {
   SourceSeries series;
   std::vector<SourceFile> files;     // the files read, in order (a cancel skips the rest)
   std::vector<FoundStream> streams;  // what the last file read holds, by kind and slot
+  // What each file read holds, by kind and slot, in the order of `files`:
+  // each pass starts its stream table and first time stamps afresh, so a
+  // stream's facts and time stamps belong to one file.
+  std::vector<std::vector<FoundStream>> file_streams;
   std::array<int32_t, 2> frame_count{};
   uint32_t smallest_first_pts = 0;  // 0xFFFFFFFF when no audio or video stream was found
   bool cancelled = false;           // stopped by the Cancel control

@@ -179,16 +179,13 @@ void ShowTitle(const std::string& playlist_title, AppState& state, ReadXplResult
   }
 }
 
-// After a run that went on to the follow-on file the base name is the joined
-// one, FEATURE_1_FEATURE_2, which no playlist names: then the source's own
-// base name, FEATURE_1. Empty (nothing more to look for) in every other case.
+}  // namespace
+
 std::string OwnBaseName(const PlaylistJob& job) {
   const std::string own = CutExt(job.source_name);
   if (own.empty() || !job.base_name.starts_with(own + "_")) return "";
   return own;
 }
-
-}  // namespace
 
 ReadXplResult ReadXpl(AppState& state, const PlaylistJob& job, const Reporter& report) {
   ReadXplResult result;

@@ -33,6 +33,12 @@ struct PlaylistJob {
   std::string source_name;  // the source's file name, without folder
 };
 
+// The second name Read XPL looks for: after a run that went on to further
+// files the base name is the joined one, FEATURE_1_FEATURE_2, which no
+// playlist names; then the source's own base name, FEATURE_1. Empty (nothing
+// more to look for) in every other case.
+std::string OwnBaseName(const PlaylistJob& job);
+
 // A track that the title lists, with the label Read XPL gives it.
 struct ListedTrack {
   Kind kind;

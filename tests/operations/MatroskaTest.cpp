@@ -1,17 +1,16 @@
-// The Matroska operation as a front end calls it, on the sample disc's
-// "Episodes 1-3" title (three EVO files; the clock restarts at the second and
-// jumps at the third), with MKVToolNix and FFmpeg as the independent readers
-// of the result: the tracks, names, languages, default flag, chapters and
-// title mkvmerge -J lists; each audio track's offset against the video at the
-// start and after each join; every audio byte; and what a cancel, an error or
-// a warning of mkvmerge leaves.
+// The Matroska operation on the sample disc's "Episodes 1-3" title (three EVO
+// files; the clock restarts at the second and jumps at the third), handed
+// over as a front end does (OpenDisc, MakeTitleRun, Read EVO, a
+// MatroskaRequest), with MKVToolNix and FFmpeg as the independent readers of
+// the result: the tracks, names, languages, default flag, chapters and title
+// mkvmerge -J lists; each audio track's offset against the video at the start
+// and after each join; every audio byte; and what a cancel, an error or a
+// warning of mkvmerge leaves.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +27,7 @@
 #include "operations/Chapters.h"
 #include "operations/Matroska.h"
 #include "playlist/PlaylistModel.h"
+#include "support/MatroskaProbe.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -40,35 +37,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// The standard output of a shell command line.
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string text;
-  std::array<char, 65536> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-    text.append(buffer.data(), n);
-  }
-  return text;
-}
+using fixture::CommandOutput;
+using fixture::ShellQuote;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 bool HaveTools() {
@@ -86,16 +60,17 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-// The episodes of a copy of the sample disc, Read EVO over them, and the job a
-// front end makes of title 4 with every stream selected.
+// Title 4 of a copy of the sample disc as the window hands it over: Read EVO
+// over its clips, the streams labelled and ticked by the title's tracks, and
+// the request for the Matroska file; and the job the request plans.
 struct Episodes {
   fixture::TempDir dir;
   std::string folder;  // HVDVD_TS
   std::vector<std::string> clips;
-  PlaylistModel model;
   AppState state;
   RecordingHost host{state};
   ReadEvoResult found;
+  MatroskaRequest request;
   MatroskaJob job;
 
   // False when the sample disc was not built.
@@ -104,51 +79,27 @@ struct Episodes {
     if (feature.empty()) return false;
     folder = FolderPart(feature);
     clips = {folder + "EPISODE_1.EVO", folder + "EPISODE_2.EVO", folder + "EPISODE_3.EVO"};
-    model = ReadPlaylist(dir.Path() + "/disc/ADV_OBJ/VPLST000.XPL");
-    const SourceSeries series = SourceSeries::Of(clips);
+    const Disc disc = OpenDisc(dir.File("disc"));
+    const TitleRun run = MakeTitleRun(disc, 4);
+    EXPECT_EQ(run.series.files, clips);
     host.options.details = false;
-    found = ReadEvo(state, series, host.options, host.Report());
+    found = ReadEvo(state, run.series, host.options, host.Report());
     StreamSelection selection;
     ResetSelection(selection);
-    SelectFoundStreams(selection, found.streams);
-    const PlaylistTitle* title = TitleOfSeries(model, series);
-    EXPECT_EQ(title, model.FindTitle(4));
-    job.series = series;
-    job.labels = selection.LabelsOf();
-    job.tracks = MatroskaTracks(found.streams, selection.Ticked(), job.labels, title);
-    job.subpictures = selection.Ticked().subpicture;
-    job.title = title->name;
-    job.chapters = MatroskaChapters(*title, model.default_language);
+    SelectListedTracks(selection, run.tracks);
+    request.series = run.series;
+    request.streams = found.streams;
+    request.selection = selection.Ticked();
+    request.labels = selection.LabelsOf();
+    request.title = run.title;
+    request.default_language = disc.model.default_language;
     fs::create_directories(dir.File("out"));
-    job.output = dir.File("out/" + output_name);
+    request.output = dir.File("out/" + output_name);
+    job = PlanMatroska(request);
     host.Clear();
     return true;
   }
 };
-
-// One packet of the Matroska file as ffprobe reads it.
-struct Packet {
-  double time;  // seconds: pts, or dts for the video, which has no pts here
-  int64_t size;
-};
-
-// ffprobe's packets of each stream of a file, in file order.
-std::map<int, std::vector<Packet>> Packets(const std::string& file) {
-  std::map<int, std::vector<Packet>> packets;
-  const std::string csv = Output("ffprobe -v error -show_entries packet=stream_index,pts_time,"
-                                 "dts_time,size -of csv=p=0 " +
-                                 Quote(file));
-  for (const std::string& line : Lines(csv)) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    if (fields.size() < 4) continue;
-    // A VC-1 track in Matroska's VfW mode has its block times as dts only.
-    const std::string& time = fields[1] != "N/A" ? fields[1] : fields[2];
-    packets[std::stoi(fields[0])].push_back({std::stod(time), std::stoll(fields[3])});
-  }
-  return packets;
-}
 
 // The episodes' title as one Matroska file, made once for the tests that read it.
 class MatroskaEpisodes : public ::testing::Test {
@@ -157,7 +108,7 @@ class MatroskaEpisodes : public ::testing::Test {
     if (!HaveTools()) return;
     episodes_ = new Episodes;
     if (!episodes_->Make("Episodes.mkv")) return;
-    result_ = new MatroskaResult(MakeMatroska(episodes_->state, episodes_->job,
+    result_ = new MatroskaResult(MakeMatroska(episodes_->state, episodes_->request,
                                               episodes_->host.options, episodes_->host.Report()));
   }
   static void TearDownTestSuite() {
@@ -184,7 +135,7 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
   EXPECT_FALSE(result_->cancelled);
   EXPECT_TRUE(result_->warnings.empty());
 
-  const nlohmann::json j = nlohmann::json::parse(Output("mkvmerge -J " + Quote(mkv)));
+  const nlohmann::json j = nlohmann::json::parse(CommandOutput("mkvmerge -J " + ShellQuote(mkv)));
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   struct Expected {
     const char* type;
@@ -216,7 +167,7 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
 
   // The chapters, read back: the playlist's times at 60 frames a second, to
   // the nanosecond, and names.
-  const std::string xml = Output("mkvextract " + Quote(mkv) + " chapters -");
+  const std::string xml = CommandOutput("mkvextract " + ShellQuote(mkv) + " chapters -");
   std::vector<std::string> chapters;
   for (std::size_t at = 0; (at = xml.find("<ChapterTimeStart>", at)) != std::string::npos;) {
     at += std::strlen("<ChapterTimeStart>");
@@ -232,10 +183,10 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
 
   // The subpictures beside it, and nothing else: the private folder is gone.
   EXPECT_EQ(result_->subpictures,
-            (std::vector<std::string>{e.dir.File("out/Episodes.Subpicture.00.sup"),
-                                      e.dir.File("out/Episodes.Subpicture.01.sup")}));
+            (std::vector<std::string>{e.dir.File("out/Episodes.2bitRLC.stream.00.English.sup"),
+                                      e.dir.File("out/Episodes.2bitRLC.stream.01.Deutsch.sup")}));
   EXPECT_EQ(FolderNames(e.dir.File("out")),
-            (std::vector<std::string>{"Episodes.Subpicture.00.sup", "Episodes.Subpicture.01.sup",
+            (std::vector<std::string>{"Episodes.2bitRLC.stream.00.English.sup", "Episodes.2bitRLC.stream.01.Deutsch.sup",
                                       "Episodes.mkv"}));
 }
 
@@ -245,11 +196,11 @@ TEST_F(MatroskaEpisodes, TheLogNamesTheTracksAndProgressShowsTheRemainingTime) {
   const std::vector<std::string> head = {
       "Creating " + e.job.output,
       "Video track 1: VC-1.stream.0",
-      "Audio track 2: DD+.stream.00 \"English\" (en), default",
-      "Audio track 3: DD.stream.01 \"Deutsch\" (de)",
-      "Audio track 4: DTSHD.stream.02 \"English\" (en)",
-      "Audio track 5: LPCM.stream.03 \"Deutsch\" (de)",
-      "Audio track 6: MLP.stream.04 \"Commentary\" (en)",
+      "Audio track 2: DD+.6ch.stream.00.English \"English\" (en), default",
+      "Audio track 3: DD.2ch.stream.01.Deutsch \"Deutsch\" (de)",
+      "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
+      "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
+      "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
       "Done.",
       "",
       "Matroska has no codec for HD DVD subpictures: they are written beside " + e.job.output +
@@ -275,70 +226,15 @@ TEST_F(MatroskaEpisodes, TheLogNamesTheTracksAndProgressShowsTheRemainingTime) {
 }
 
 // Each audio track against the video: at the start of the file and at the
-// first frame of each further clip, found by the bytes (audio) and frames
-// (video) the clips before hold. The source's offset is the difference of
-// ffprobe's start times of the two streams in that clip's EVO file.
+// first frame of each further clip, against the difference of ffprobe's start
+// times of the two streams in that clip's EVO file.
 TEST_F(MatroskaEpisodes, EachAudioTrackKeepsItsOffsetAtTheStartAndAfterEachJoin) {
   const Episodes& e = *episodes_;
-  const auto packets = Packets(e.job.output);
-  struct Stream {
-    int index;          // in the Matroska file
-    const char* id;     // ffprobe's id in the EVO
-    const char* codec;  // ffprobe's codec in the EVO
-  };
-  const Stream audio[] = {{1, "0xc0", "eac3"},
-                          {2, "0x81", "ac3"},
-                          {3, "0x8a", "dts"},
-                          {4, "0xa3", "pcm_dvd"},
-                          {5, "0xb4", "truehd"}};
-  std::map<int, std::size_t> first;  // the packet where the clip starts, per stream
-  std::map<int, int64_t> bytes_before;
-  for (std::size_t k = 0; k < e.clips.size(); ++k) {
-    SCOPED_TRACE(e.clips[k]);
-    const std::string& clip = e.clips[k];
-    const nlohmann::json probe = nlohmann::json::parse(
-        Output("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
-               "nb_read_packets -of json " +
-               Quote(clip)));
-    std::map<std::string, nlohmann::json> streams;
-    for (const auto& s : probe["streams"]) streams[s.value("id", "")] = s;
-    const double video_start = std::stod(streams["0xfd55"]["start_time"].get<std::string>());
-
-    // The bytes this clip adds to each track: the stream as FFmpeg copies it
-    // (LPCM as the PCM it decodes to, which is what the Matroska track holds).
-    std::string command = "ffmpeg -v error -y -i " + Quote(clip);
-    for (const Stream& s : audio) {
-      command += std::string(" -map 0:i:") + s.id +
-                 (std::string(s.codec) == "pcm_dvd" ? " -f s16le " : " -c copy -f data ") +
-                 Quote(e.dir.File(std::string("clip.") + s.id));
-    }
-    Output(command);
-    std::map<int, int64_t> clip_bytes;
-    for (const Stream& s : audio) {
-      clip_bytes[s.index] = static_cast<int64_t>(fs::file_size(e.dir.File(std::string("clip.") + s.id)));
-    }
-    const double video_at = packets.at(0).at(first[0]).time;
-    for (const Stream& s : audio) {
-      SCOPED_TRACE(s.codec);
-      // Skip the packets of the clips before.
-      const auto& list = packets.at(s.index);
-      std::size_t at = 0;
-      int64_t sum = 0;
-      while (at < list.size() && sum < bytes_before[s.index]) sum += list[at++].size;
-      ASSERT_EQ(sum, bytes_before[s.index]) << "a packet spans the join";
-      ASSERT_LT(at, list.size());
-      const double source = std::stod(streams[s.id]["start_time"].get<std::string>()) - video_start;
-      EXPECT_NEAR(list[at].time - video_at, source, 0.001 + 1e-9);
-      bytes_before[s.index] += clip_bytes[s.index];
-    }
-    first[0] += std::stoul(streams["0xfd55"]["nb_read_packets"].get<std::string>());
-  }
-  // Every packet of every stream accounted for.
-  EXPECT_EQ(first[0], packets.at(0).size());
-  for (const Stream& s : audio) {
-    int64_t total = 0;
-    for (const Packet& p : packets.at(s.index)) total += p.size;
-    EXPECT_EQ(total, bytes_before[s.index]) << s.codec;
+  const std::vector<fixture::ClipOffset> offsets =
+      fixture::EpisodeOffsets(e.job.output, e.clips, e.dir.Path());
+  EXPECT_EQ(offsets.size(), 15u);  // five audio tracks in each of three clips
+  for (const fixture::ClipOffset& o : offsets) {
+    EXPECT_NEAR(o.in_matroska, o.in_source, 0.001 + 1e-9) << o.clip << " " << o.codec;
   }
 }
 
@@ -357,15 +253,15 @@ TEST_F(MatroskaEpisodes, EveryAudioFrameArrivesUnchanged) {
   const DemuxResult d = Demux(e.state, demux, e.host.options, e.host.Report());
   ASSERT_EQ(d.outputs.size(), 5u);
   const std::string base = demuxed + "/EPISODE_1_EPISODE_2_EPISODE_3.";
-  const std::pair<int, std::string> coded[] = {{1, base + "DD+.stream.00.mpa"},
-                                               {2, base + "DD.stream.01.mpa"},
-                                               {3, base + "DTSHD.stream.02.mpa"},
-                                               {5, base + "MLP.stream.04.mpa"}};
+  const std::pair<int, std::string> coded[] = {{1, base + "DD+.6ch.stream.00.English.mpa"},
+                                               {2, base + "DD.2ch.stream.01.Deutsch.mpa"},
+                                               {3, base + "DTS.6ch.stream.02.English.mpa"},
+                                               {5, base + "MLP.6ch.stream.04.Commentary.mpa"}};
   for (const auto& [track, file] : coded) {
     SCOPED_TRACE(file);
     const std::string extracted = e.dir.File("track" + std::to_string(track));
-    Output("mkvextract " + Quote(mkv) + " tracks " + std::to_string(track) + ":" +
-           Quote(extracted) + " >/dev/null");
+    CommandOutput("mkvextract " + ShellQuote(mkv) + " tracks " + std::to_string(track) + ":" +
+           ShellQuote(extracted) + " >/dev/null");
     const std::string bytes = ReadFile(extracted);
     EXPECT_GT(bytes.size(), 10000u);
     EXPECT_TRUE(bytes == ReadFile(file));
@@ -373,12 +269,12 @@ TEST_F(MatroskaEpisodes, EveryAudioFrameArrivesUnchanged) {
 
   std::string source_pcm;
   for (const std::string& clip : e.clips) {
-    source_pcm += Output("ffmpeg -v error -i " + Quote(clip) + " -map 0:i:0xa3 -f s16le -");
+    source_pcm += CommandOutput("ffmpeg -v error -i " + ShellQuote(clip) + " -map 0:i:0xa3 -f s16le -");
   }
-  const std::string track_pcm = Output("ffmpeg -v error -i " + Quote(mkv) + " -map 0:4 -f s16le -");
+  const std::string track_pcm = CommandOutput("ffmpeg -v error -i " + ShellQuote(mkv) + " -map 0:4 -f s16le -");
   EXPECT_EQ(source_pcm.size(), 1444800u);  // 7.525 s of 48 kHz 16-bit stereo
   EXPECT_TRUE(track_pcm == source_pcm);
-  const nlohmann::json j = nlohmann::json::parse(Output("mkvmerge -J " + Quote(mkv)));
+  const nlohmann::json j = nlohmann::json::parse(CommandOutput("mkvmerge -J " + ShellQuote(mkv)));
   EXPECT_EQ(j["tracks"][4]["properties"].value("codec_id", ""), "A_PCM/INT/LIT");
 }
 
@@ -527,7 +423,7 @@ TEST(MatroskaTest, RefusesOutputsAndStreamsItCannotTake) {
       // FEATURE_1.EVO has its Dolby Digital on 0x83, not 0x81: nothing to append.
       {"a file without a selected stream",
        [&](MatroskaJob& j) { j.series = SourceSeries::Of({e.clips[0], feature}); },
-       "Cannot read file \"" + feature + "\". mkvmerge finds no DD.stream.01 in it."},
+       "Cannot read file \"" + feature + "\". mkvmerge finds no DD.2ch.stream.01.Deutsch in it."},
   };
   const std::vector<std::string> before = FolderNames(out);
   for (const Case& c : cases) {

@@ -140,8 +140,8 @@ TEST(TitlesJson, DocumentsMatchTheirSchemas) {
   extra["titles"][3]["angle"] = 1;
   EXPECT_NE(Validate(dir, extra.dump(), "titles.schema.json"), 0);
 
-  // The read document's form, until the read command writes it: one stream
-  // of each kind as the issue gives them.
+  // The read document's form (the CLI tests check the real one): one stream
+  // of each kind, and changes that break it.
   const Json read = Json::parse(R"({"files": [{"name": "FEATURE_1.EVO", "size": 5281792}],
     "streams": [
       {"kind": "video", "slot": 0, "stream_id": 253, "substream_id": null, "type": "VC-1",
