@@ -8,7 +8,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kCommands[] = {"read", "demux", "rebuild", "xpl", "titles", "chapters"};
+constexpr const char* kCommands[] = {"read", "demux", "rebuild", "xpl", "titles", "chapters", "mkv"};
 
 // --- Help texts, section by section ---
 
@@ -29,8 +29,10 @@ constexpr char kProgramHelp[] =
     "  titles DISC        list the titles of a disc's playlist\n"
     "  chapters DISC      write the chapters of a title as a Matroska or OGM\n"
     "                     chapter file\n"
-    "read, demux and rebuild also take DISC --title N in place of SOURCE: the\n"
-    "clips of title N, read one after the other.\n"
+    "  mkv SOURCE         Read EVO, then make one Matroska file of the ticked video\n"
+    "                     and audio streams with mkvmerge\n"
+    "read, demux, rebuild and mkv also take DISC --title N in place of SOURCE:\n"
+    "the clips of title N, read one after the other.\n"
     "\n"
     "Options:\n"
     "  -h, --help         show this help and exit; after a COMMAND, that\n"
@@ -111,6 +113,9 @@ constexpr char kXplUsage[] = "Usage: vantrel-cli xpl PLAYLIST [OPTION]...\n";
 constexpr char kTitlesUsage[] = "Usage: vantrel-cli titles DISC [--json]\n";
 constexpr char kChaptersUsage[] =
     "Usage: vantrel-cli chapters DISC --title N [--format matroska|ogm] [-o FILE]\n";
+constexpr char kMkvUsage[] =
+    "Usage: vantrel-cli mkv SOURCE [OPTION]...\n"
+    "  or:  vantrel-cli mkv DISC --title N [OPTION]...\n";
 constexpr char kProgramUsage[] = "Usage: vantrel-cli COMMAND ARGUMENT [OPTION]...\n";
 
 std::string ReadHelp() {
@@ -213,6 +218,49 @@ std::string ChaptersHelp() {
          kDiscText + "\n" + kExitStatus;
 }
 
+std::string MkvHelp() {
+  return std::string(kMkvUsage) +
+         "Matroska: run Read EVO (and Read XPL with --xpl), then make one Matroska\n"
+         "file with mkvmerge (Debian package mkvtoolnix) of the ticked video and audio\n"
+         "streams: each file of the series (or clip of the title) appended in playing\n"
+         "order, one track per stream, each audio track's offset against the video\n"
+         "as in the source, also after each join. Tracks are named by the title's\n"
+         "track descriptions, else by their labels; their languages are the title's;\n"
+         "the first audio track is the default one; the title's chapters and name\n"
+         "become the file's chapters and segment title. Matroska cannot carry HD DVD\n"
+         "subpictures: the ticked ones are written as .sup files beside it, named\n"
+         "after it (OUT.Subpicture.00.sup). The file is made in a private folder\n"
+         "beside OUT and moved into place when mkvmerge is done.\n"
+         "\n"
+         "Source:\n" +
+         kTitleOption +
+         "      --xpl PLAYLIST     after Read EVO, run Read XPL on PLAYLIST: the title\n"
+         "                         that plays SOURCE labels and ticks the streams; when\n"
+         "                         its clips are exactly the files read, it also gives\n"
+         "                         the names, languages, chapters and title. Not with\n"
+         "                         --title\n"
+         "\n" +
+         kStreamOptions +
+         "\n"
+         "Output:\n"
+         "  -o, --output OUT       the Matroska file, replaced if it exists; an existing\n"
+         "                         folder takes BASE.mkv (default: BASE.mkv in the\n"
+         "                         working directory)\n"
+         "\n" +
+         kReadOptions + kHelpOption +
+         "\n" + kDiscText +
+         "\n"
+         "mkvmerge's progress is the status line, with the remaining time. Its warnings\n"
+         "and errors go to the log, after \"mkvmerge warning on OUT: \" or \"mkvmerge\n"
+         "error on OUT: \"; a warning keeps the file but makes the exit status 1.\n"
+         "\n" +
+         kLogNotes +
+         "A cancel stops mkvmerge and leaves no Matroska file.\n"
+         "\n" +
+         kExitStatus +
+         "A run that mkvmerge warned about exits with 1 and keeps the Matroska file.\n";
+}
+
 // A title number: decimal digits, 1 or more, that fit an int.
 std::optional<int> TitleNumber(const std::string& text) {
   if (text.empty() || text.size() > 10 ||
@@ -237,6 +285,7 @@ std::string HelpText(const std::string& command) {
   if (command == "xpl") return XplHelp();
   if (command == "titles") return TitlesHelp();
   if (command == "chapters") return ChaptersHelp();
+  if (command == "mkv") return MkvHelp();
   return std::string(kProgramHelp) + "\n" + kExitStatus;
 }
 
@@ -247,6 +296,7 @@ std::string UsageHint(const std::string& command) {
                       : command == "xpl"      ? kXplUsage
                       : command == "titles"   ? kTitlesUsage
                       : command == "chapters" ? kChaptersUsage
+                      : command == "mkv"      ? kMkvUsage
                                               : kProgramUsage;
   const std::string help = IsCommand(command) ? command + " --help" : "--help";
   return std::string(usage) + "Try 'vantrel-cli " + help + "' for more information.\n";
@@ -260,7 +310,7 @@ Arguments ParseArguments(int argc, char** argv) {
   auto fail = [&](const std::string& message) { throw UsageError{a.command, message}; };
 
   const bool demux = a.command == "demux";
-  const bool output = demux || a.command == "rebuild";
+  const bool output = demux || a.command == "rebuild" || a.command == "mkv";
   const bool reads = output || a.command == "read";
   const bool titles = a.command == "titles";
   const bool chapters = a.command == "chapters";

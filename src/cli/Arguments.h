@@ -21,7 +21,7 @@ struct Arguments {
   std::string target;  // SOURCE, DISC, or PLAYLIST for xpl
   std::optional<std::string> xpl;
   std::optional<std::string> source;  // xpl --source
-  std::optional<std::string> output;  // -o: a folder, or the file of chapters
+  std::optional<std::string> output;  // -o: a folder, the file of chapters, or the Matroska file
   std::optional<std::string> video_ext, audio_ext, sub_ext;
   std::optional<std::string> video, audio, sub;  // LISTs
   std::optional<int> title;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -25,6 +26,17 @@ volatile std::sig_atomic_t g_status_shown = 0;  // a status line stands on the t
 // rewritten. Never freed, so a signal during exit still finds it.
 std::string* const g_end_report = new std::string[2];
 volatile std::sig_atomic_t g_end_current = 0;
+// The scratch files and then their folder, removed by an immediate end: a
+// list of paths each ended by a NUL, made ready the same way.
+std::string* const g_scratch = new std::string[2];
+volatile std::sig_atomic_t g_scratch_current = 0;
+
+void PrepareScratch(std::string paths) {
+  const int next = 1 - g_scratch_current;
+  g_scratch[next] = std::move(paths);
+  std::atomic_signal_fence(std::memory_order_release);
+  g_scratch_current = next;
+}
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -45,6 +57,18 @@ void OnStopSignal(int signal) {
   }
   std::atomic_signal_fence(std::memory_order_acquire);
   if (g_status_shown) WriteAll(STDERR_FILENO, "\r\033[K", 4);
+  const std::string& scratch = g_scratch[g_scratch_current];
+  for (std::size_t at = 0; at < scratch.size();) {
+    const char* path = scratch.c_str() + at;
+    const std::size_t length = std::strlen(path);
+    // Files first; the folder, last in the list, is removed once empty.
+    if (at + length + 1 < scratch.size()) {
+      unlink(path);
+    } else {
+      rmdir(path);
+    }
+    at += length + 1;
+  }
   const std::string& report = g_end_report[g_end_current];
   WriteAll(STDERR_FILENO, report.data(), report.size());
   _exit(128 + signal);
@@ -157,6 +181,21 @@ void CliHost::OutputCreated(const std::string& path) {
   PrepareEndReport();
 }
 
+void CliHost::OutputComplete(const std::string& path) {
+  complete_.push_back(path);
+  PrepareEndReport();
+}
+
+void CliHost::ScratchMade(const std::string& folder, const std::vector<std::string>& files) {
+  std::string paths;
+  for (const std::string& file : files) paths += file + '\0';
+  PrepareScratch(paths + folder + '\0');
+}
+
+void CliHost::ScratchGone() {
+  PrepareScratch({});
+}
+
 void CliHost::OperationFinished() {
   finished_ = true;
   PrepareEndReport();
@@ -165,11 +204,19 @@ void CliHost::OperationFinished() {
 std::string CliHost::StopReport(const char* how) const {
   std::string text = std::string("vantrel-cli: ") + how + "; ";
   if (outputs_.empty()) return text + "no output was created.\n";
-  if (finished_ && !cut_) return text + "no output is incomplete.\n";
-  text += outputs_.size() == 1 ? "incomplete output: " : "incomplete outputs: ";
-  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+  std::vector<std::string> incomplete;
+  if (!finished_ || cut_) {
+    for (const std::string& output : outputs_) {
+      if (std::find(complete_.begin(), complete_.end(), output) == complete_.end()) {
+        incomplete.push_back(output);
+      }
+    }
+  }
+  if (incomplete.empty()) return text + "no output is incomplete.\n";
+  text += incomplete.size() == 1 ? "incomplete output: " : "incomplete outputs: ";
+  for (std::size_t i = 0; i < incomplete.size(); ++i) {
     if (i > 0) text += ", ";
-    text += "\"" + Printable(outputs_[i]) + "\"";
+    text += "\"" + Printable(incomplete[i]) + "\"";
   }
   return text + ".\n";
 }

@@ -21,7 +21,7 @@ std::string Printable(std::string_view text);
 // at once; status texts go to stderr, redrawn in place, and only when stderr
 // is a terminal. Ctrl-C, SIGTERM and SIGHUP are the Cancel control, seen at
 // the next hand-back while it is enabled; a second one ends the process at
-// once.
+// once, after removing the scratch files of the run.
 class CliHost : public Log,
                 public Status,
                 public EventLoop,
@@ -37,6 +37,9 @@ class CliHost : public Log,
   void Repaint() override {}
   void SetCancelEnabled(bool enabled) override { cancel_enabled_ = enabled; }
   void OutputCreated(const std::string& path) override;
+  void OutputComplete(const std::string& path) override;
+  void ScratchMade(const std::string& folder, const std::vector<std::string>& files) override;
+  void ScratchGone() override;
 
   // One line of the log on stdout; after a failed write the rest of the log
   // is dropped and Finish() reports the failure.
@@ -82,6 +85,7 @@ class CliHost : public Log,
   bool status_shown_ = false;
   int log_error_ = 0;  // errno of the first failed write of the log
   std::vector<std::string> outputs_;
+  std::vector<std::string> complete_;  // outputs whole although the run went on
   bool cut_ = false;       // a stop signal cancelled a pass
   bool finished_ = false;  // the operation that created the outputs returned
 };

@@ -14,6 +14,7 @@
 #include "cli/CliHost.h"
 #include "engine/FileNames.h"
 #include "operations/Api.h"
+#include "playlist/PlaylistModel.h"
 
 namespace {
 
@@ -101,15 +102,48 @@ void LogTitleLabels(const TitleRun& run, const Reporter& report) {
   report.log("");
 }
 
-// read, demux and rebuild. After a stop signal the step under way ends as a
-// cancel does in the window, and no later step starts.
-void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Reporter& report) {
+// mkv, after Read EVO and the labels: the Matroska file of the ticked
+// streams. Returns mkvmerge's warnings.
+std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
+                                const ReadEvoResult& found, const StreamSelection& selection,
+                                const std::optional<Disc>& disc,
+                                const std::optional<TitleRun>& title, AppState& state,
+                                const ReadOptions& options, CliHost& host, const Reporter& report) {
+  MatroskaRequest request;
+  request.series = series;
+  request.streams = found.streams;
+  request.selection = selection.Ticked();
+  request.labels = selection.LabelsOf();
+  request.output = a.output.value_or("");
+  if (title) {
+    request.title = title->title;
+    request.default_language = disc->model.default_language;
+  } else if (a.xpl) {
+    // The playlist's names, chapters and title belong to a title that plays
+    // exactly these files.
+    const PlaylistModel model = ReadPlaylist(*a.xpl);
+    if (const PlaylistTitle* played = TitleOfSeries(model, series)) {
+      request.title = *played;
+      request.default_language = model.default_language;
+    }
+  }
+  const MatroskaResult made = MakeMatroska(state, request, options, report, &host);
+  host.OperationFinished();
+  return made.warnings;
+}
+
+// read, demux, rebuild and mkv; returns the exit status of a run that did
+// not fail: 1 when mkvmerge warned, else 0. After a stop signal the step
+// under way ends as a cancel does in the window, and no later step starts.
+int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Reporter& report) {
   ReadOptions options;
   options.continue_series = !a.no_continue;
   options.fast_check = !a.no_fast_check;
   options.count_frames = !a.no_count_frames;
   options.details = !a.no_details;
   if (a.json) host.HideLog();
+  // Before anything is read: without mkvmerge there is nothing to do.
+  if (a.command == "mkv") FindMkvmerge();
 
   // A title is read whole: its clips are the series, and every one must be
   // there before anything is read.
@@ -130,7 +164,7 @@ void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repo
   ResetSelection(selection);
   const ReadEvoResult found = ReadEvo(state, series, options, report);
   SelectFoundStreams(selection, found.streams);
-  if (CliHost::StopSignal() != 0) return;
+  if (CliHost::StopSignal() != 0) return 0;
   std::vector<ListedTrack> listed;
   if (title) {
     listed = title->tracks;
@@ -138,7 +172,7 @@ void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repo
   } else if (a.xpl) {
     listed = ReadXpl(state, PlaylistJobFor(*a.xpl, found.series.base_name, a.target), report)
                  .tracks;
-    if (CliHost::StopSignal() != 0) return;
+    if (CliHost::StopSignal() != 0) return 0;
   }
   if (title || a.xpl) {
     ResetSelection(selection);
@@ -146,7 +180,7 @@ void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repo
   }
   if (a.command == "read") {
     if (a.json) host.WriteText(ReadJson(found, listed));
-    return;
+    return 0;
   }
 
   const std::pair<Kind, const char*> kinds[] = {
@@ -158,6 +192,15 @@ void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repo
     TickOnly(selection, kind, ListedSlots(selection, kind, option, **lists[k], a.command));
   }
 
+  if (a.command == "mkv") {
+    const std::vector<std::string> warnings =
+        RunMkv(a, series, found, selection, disc, title, state, options, host, report);
+    if (warnings.empty()) return 0;
+    host.WriteError("mkvmerge warned (" + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning" : " warnings") +
+                    ", in the log); the Matroska file was made.");
+    return 1;
+  }
   const std::string folder = a.output.value_or("");
   if (a.command == "demux") {
     if (const std::string why = DemuxRefusal(selection); !why.empty()) throw Error(why);
@@ -183,24 +226,32 @@ void RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repo
     Rebuild(state, RebuildJob{series, selection.Ticked(), folder}, options, report, &host);
   }
   host.OperationFinished();
+  return 0;
 }
 
-void Run(const Arguments& a, AppState& state, CliHost& host) {
+// Runs the command; returns the exit status of a run that did not fail.
+int Run(const Arguments& a, AppState& state, CliHost& host) {
   const Reporter report(host);
-  if (a.command == "titles") return RunTitles(a, host);
-  if (a.command == "chapters") return RunChapters(a, host, report);
+  if (a.command == "titles") {
+    RunTitles(a, host);
+    return 0;
+  }
+  if (a.command == "chapters") {
+    RunChapters(a, host, report);
+    return 0;
+  }
   if (a.command == "xpl") {
     const std::string source = a.source.value_or("");
     const ReadXplResult read =
         ReadXpl(state, PlaylistJobFor(a.target, CutExt(NamePart(source)), source), report);
-    if (CliHost::StopSignal() != 0) return;
+    if (CliHost::StopSignal() != 0) return 0;
     if (a.tags) {
       for (const auto& line : read.lines) host.WriteLine(line);
     }
     if (a.tree) PrintTree(host, read.tree.value_or(StartTree()));
-    return;
+    return 0;
   }
-  RunOperation(a, state, host, report);
+  return RunOperation(a, state, host, report);
 }
 
 // A standard descriptor that the caller closed would go to the first file
@@ -255,7 +306,7 @@ int main(int argc, char** argv) {
   CliHost::InstallSignalHandlers();
   int status = 0;
   try {
-    Run(ParseArguments(argc, argv), state, host);
+    status = Run(ParseArguments(argc, argv), state, host);
   } catch (const UsageError& e) {
     host.WriteError(e.message);
     std::fputs(UsageHint(e.command).c_str(), stderr);

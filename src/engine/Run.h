@@ -33,11 +33,22 @@ struct SourceSeries {
 SourceSeries FollowOnSeries(const std::string& source, bool continue_series);
 
 // Told of each output the moment a run has created it (after its "Creating"
-// line), so that a front end can say which files a stop left incomplete.
+// line), so that a front end can say which files a stop left incomplete, and
+// of the scratch files a run keeps while it works.
 class OutputWatcher {
  public:
   virtual ~OutputWatcher() = default;
   virtual void OutputCreated(const std::string& path) = 0;
+  // An output the run created is whole, although the run goes on (a Matroska
+  // file before its subpictures are written): a stop later leaves it
+  // complete.
+  virtual void OutputComplete(const std::string& /*path*/) {}
+  // The run keeps unfinished files in a private folder of its own until they
+  // are whole; a front end that must end at once removes `files` and
+  // `folder` first. ScratchGone: the folder is gone again.
+  virtual void ScratchMade(const std::string& /*folder*/, const std::vector<std::string>& /*files*/) {
+  }
+  virtual void ScratchGone() {}
 };
 
 // A source file as a run read it.

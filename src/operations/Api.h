@@ -10,6 +10,7 @@
 //   Demux(state, job, options, report)        operations/Demux.h
 //   ReadXpl(state, job, report)               playlist/Xpl.h
 //   Rebuild(state, job, options, report)      rebuild/Rebuild.h
+//   MakeMatroska(state, request, options, report)   operations/Matroska.h
 //
 // A disc's titles come from its playlist model (playlist/PlaylistModel.h):
 // OpenDisc and MakeTitleRun (operations/Title.h) turn a title into the
@@ -32,6 +33,7 @@
 #include "operations/Chapters.h"
 #include "operations/Controls.h"
 #include "operations/Demux.h"
+#include "operations/Matroska.h"
 #include "operations/ReadEvo.h"
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"

@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +142,7 @@ class CliProcess {
   }
 
   void Signal(int signal) { ASSERT_EQ(::kill(pid_, signal), 0); }
+  pid_t Pid() const { return pid_; }
 
   // Whether `signal` is still waiting to be handled.
   bool Pending(int signal) {
@@ -358,6 +361,136 @@ TEST(CliStopTest, ALogThatCannotBeWrittenFailsTheRun) {
       EXPECT_EQ(ReadText(out + "/" + name), ReadText(entry.path().string())) << name;
     }
   }
+}
+
+// --- mkv: mkvmerge runs as a child of vantrel-cli ---
+
+// The pid of the child of `parent` whose command line holds `word`, or 0.
+pid_t ChildWith(pid_t parent, const std::string& word) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadText(entry.path().string() + "/stat");
+    // pid (comm) state ppid ...: the name may hold blanks, the ')' ends it.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid != parent) continue;
+    std::string cmdline = ReadText(entry.path().string() + "/cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    if (cmdline.find(word) != std::string::npos) return std::stoi(name);
+  }
+  return 0;
+}
+
+// A process that has ended is gone, or a zombie its new parent has not yet
+// waited for.
+bool ProcessRuns(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A real EVO of 64 MiB from the sample-disc maker: mkvmerge takes a while
+// over it, and is held still (SIGSTOP) once it muxes, so that every signal
+// surely lands while it runs.
+std::string MuxSource(const fixture::TempDir& dir) {
+  const std::string path = dir.File("BIG.EVO");
+  const std::string maker = std::string(VANTREL_BINARY_DIR) + "/tools/mksample/vantrel-mksample";
+  if (std::system(("'" + maker + "' --big 64 '" + path + "' >/dev/null 2>&1").c_str()) != 0) {
+    return {};
+  }
+  return path;
+}
+
+bool HaveMkvmerge() {
+  return std::system("command -v mkvmerge >/dev/null 2>&1") == 0;
+}
+
+// Waits for vantrel-cli's mkvmerge that muxes (not the one that identifies)
+// and stops it; 0 when vantrel-cli ended first.
+pid_t HoldMkvmerge(CliProcess& cli, pid_t cli_pid) {
+  const auto end = std::chrono::steady_clock::now() + kTimeout;
+  while (std::chrono::steady_clock::now() < end && cli.Running()) {
+    if (const pid_t mkvmerge = ChildWith(cli_pid, "--gui-mode")) {
+      ::kill(mkvmerge, SIGSTOP);
+      return mkvmerge;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return 0;
+}
+
+TEST(CliStopTest, MkvStopsMkvmergeAndLeavesNoMatroskaFile) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  const std::string source = MuxSource(dir);
+  if (source.empty()) GTEST_SKIP() << "the sample-disc maker needs ffmpeg";
+  const std::string out = dir.File("out");
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGHUP, 129}};
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
+    const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
+    const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
+    CliProcess cli({"mkv", source, "--no-details", "-o", out}, out_fd, err_fd);
+    ::close(out_fd);
+    ::close(err_fd);
+    const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
+    ASSERT_NE(mkvmerge, 0) << ReadText(out_file) << ReadText(err_file);
+    // Its file is being made in the private folder.
+    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    cli.Signal(signal);
+    EXPECT_EQ(cli.Wait(), status);
+    EXPECT_EQ(ReadText(err_file), "vantrel-cli: cancelled; no output was created.\n");
+    EXPECT_TRUE(fs::is_empty(out));
+    // Stopped and waited for: held still, it took SIGKILL.
+    EXPECT_FALSE(ProcessRuns(mkvmerge));
+    const std::vector<std::string> log = Lines(ReadText(out_file));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+              (std::vector<std::string>{"Cancelled: " + out + "/BIG.mkv was not made.", ""}));
+  }
+}
+
+// The first signal makes vantrel-cli stop mkvmerge, which, held still, takes
+// two seconds to give up; the second ends vantrel-cli at once. The private
+// folder is removed all the same, and mkvmerge ends with its parent.
+TEST(CliStopTest, MkvEndedAtOnceRemovesItsScratchAndMkvmergeEnds) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  const std::string source = MuxSource(dir);
+  if (source.empty()) GTEST_SKIP() << "the sample-disc maker needs ffmpeg";
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+  const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
+  const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
+  const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
+  CliProcess cli({"mkv", source, "--no-details", "-o", out}, out_fd, err_fd);
+  ::close(out_fd);
+  ::close(err_fd);
+  const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
+  ASSERT_NE(mkvmerge, 0) << ReadText(out_file) << ReadText(err_file);
+  cli.Signal(SIGINT);
+  const auto end = std::chrono::steady_clock::now() + kTimeout;
+  while (cli.Pending(SIGINT) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  cli.Signal(SIGTERM);
+  EXPECT_EQ(cli.Wait(), 143);
+  EXPECT_EQ(ReadText(err_file), "vantrel-cli: ended at once; no output was created.\n");
+  EXPECT_TRUE(fs::is_empty(out));
+  // Its parent gone, mkvmerge has a SIGTERM waiting; let it go.
+  ::kill(mkvmerge, SIGCONT);
+  while (ProcessRuns(mkvmerge) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_FALSE(ProcessRuns(mkvmerge));
 }
 
 }  // namespace

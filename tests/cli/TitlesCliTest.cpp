@@ -456,6 +456,7 @@ TEST(CliTitles, EveryCommandHasItsHelp) {
       {"xpl", {"--source S", "--tree", "--tags"}},
       {"titles", {"--json"}},
       {"chapters", {"--title 1", "--format ogm", "-o F", "--output F"}},
+      {"mkv", with({"-o F", "--output F", "--video 0", "--audio 0", "--sub 0"})},
   };
   for (const Command& c : commands) {
     SCOPED_TRACE(c.name);

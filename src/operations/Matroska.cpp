@@ -1,0 +1,588 @@
+#include "operations/Matroska.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+
+#include "engine/AppState.h"
+#include "engine/ChildProcess.h"
+#include "engine/Error.h"
+#include "engine/File.h"
+#include "engine/FileNames.h"
+#include "engine/Format.h"
+#include "engine/Progress.h"
+#include "operations/Chapters.h"
+
+namespace vantrel {
+
+namespace {
+
+// mkvmerge speaks English to us whatever the user's locale, so that its
+// machine-readable lines and messages read the same everywhere.
+constexpr char kUiLanguage[] = "en_US";
+// How long a wait for mkvmerge's output may take before the event loop runs
+// again: a cancel is seen within this time even while mkvmerge says nothing.
+constexpr int kPollMilliseconds = 100;
+
+constexpr std::string_view kProgressTag = "#GUI#progress ";
+constexpr std::string_view kWarningTag = "#GUI#warning ";
+constexpr std::string_view kErrorTag = "#GUI#error ";
+
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
+std::string CannotCreate(const std::string& path, const std::string& reason) {
+  return "Cannot create file " + Quoted(path) + ". " + reason;
+}
+
+// A path that mkvmerge takes as a file whatever its name: an absolute path
+// never begins with '-', '+', '@' or '(', which mkvmerge would read as an
+// option, an append, an option file or a file group.
+std::string FileArgument(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+const PlaylistTrack* TrackOfSlot(const PlaylistTitle* title, Kind kind, int slot) {
+  if (title == nullptr) return nullptr;
+  // Slots are numbered from 0, the playlist's tracks and streams from 1, as
+  // Read XPL labels them.
+  const auto& tracks = kind == Kind::Video ? title->video : title->audio;
+  for (const PlaylistTrack& track : tracks) {
+    const int number = kind == Kind::Video ? track.track : track.stream_number;
+    if (number - 1 == slot) return &track;
+  }
+  return nullptr;
+}
+
+// The private folder of a run, in the output's folder (so the finished file
+// is moved into place on the same file system), and the files in it; all of
+// it removed when the run ends, however it ends.
+class Scratch {
+ public:
+  Scratch(const std::string& output, OutputWatcher* watcher) : watcher_(watcher) {
+    std::string pattern = InFolder(FolderPart(output), ".vantrel-mkv-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) throw Error(CannotCreate(output, std::strerror(errno)));
+    folder_ = pattern;
+  }
+  ~Scratch() {
+    for (const std::string& file : files_) unlink(file.c_str());
+    rmdir(folder_.c_str());
+    if (watcher_ != nullptr && announced_) watcher_->ScratchGone();
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  // A file in the folder, removed with it.
+  std::string File(const std::string& name) {
+    files_.push_back(folder_ + "/" + name);
+    return files_.back();
+  }
+  // Tells the watcher of the folder and its files, once they are all named.
+  void Announce() {
+    announced_ = true;
+    if (watcher_ != nullptr) watcher_->ScratchMade(folder_, files_);
+  }
+  // The file has been moved out: it is no longer removed.
+  void Release(const std::string& file) { std::erase(files_, file); }
+
+ private:
+  OutputWatcher* watcher_;
+  std::string folder_;
+  std::vector<std::string> files_;
+  bool announced_ = false;
+};
+
+// Runs mkvmerge to its end, reading its lines: `on_line` gets each one. The
+// event loop runs after each batch of lines and at least every
+// kPollMilliseconds; after a cancel mkvmerge is stopped and waited for, and
+// nothing is returned. Otherwise its exit status.
+std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
+                               AppState& state, const Reporter& report,
+                               const std::function<void(const std::string&)>& on_line) {
+  std::vector<std::string> argv = {mkvmerge};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess child(mkvmerge, argv);
+  std::vector<std::string> lines;
+  bool more = true;
+  while (more) {
+    lines.clear();
+    more = child.ReadLines(kPollMilliseconds, lines);
+    for (const std::string& line : lines) on_line(line);
+    report.HandBack();
+    if (state.cancel_requested) {
+      child.Terminate();
+      return std::nullopt;
+    }
+  }
+  return child.Wait();
+}
+
+// The percentage of a "#GUI#progress NN%" line, or nothing.
+std::optional<int> ProgressPercent(std::string_view line) {
+  if (!StartsWith(line, kProgressTag)) return std::nullopt;
+  line.remove_prefix(kProgressTag.size());
+  int percent = 0;
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9') {
+    percent = percent * 10 + (line[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits >= line.size() || line[digits] != '%' || percent > 100) {
+    return std::nullopt;
+  }
+  return percent;
+}
+
+std::string TrackLine(const MatroskaTrack& track, int number) {
+  std::string line = std::string(track.kind == Kind::Video ? "Video" : "Audio") + " track " +
+                     std::to_string(number) + ": " + track.label;
+  if (track.name != track.label) line += " \"" + track.name + "\"";
+  if (!track.language.empty()) line += " (" + track.language + ")";
+  if (track.default_track) line += ", default";
+  return line;
+}
+
+int64_t SeriesSize(const SourceSeries& series) {
+  int64_t total = 0;
+  for (const std::string& file : series.files) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) == 0) total += info.st_size;
+  }
+  return total;
+}
+
+// Refuses an output that mkvmerge's file could not be moved onto without harm:
+// a folder, a FIFO or device, a file of the series (through links).
+void CheckOutput(const MatroskaJob& job) {
+  const std::string& output = job.output;
+  if (output.empty()) throw Error("No Matroska file is named.");
+  struct stat info {};
+  if (stat(output.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) throw Error(CannotCreate(output, std::strerror(EISDIR)));
+    if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(output));
+  }
+  for (const std::string& file : job.series.files) {
+    if (IsSameFile(output, file)) throw Error(CannotCreate(output, std::strerror(EWOULDBLOCK)));
+  }
+}
+
+// The video and audio tracks of one file as mkvmerge identifies them
+// ("mkvmerge -J"): its track id, kind, stream id and sub id.
+struct MkvmergeTrackId {
+  int id = 0;
+  Kind kind = Kind::Video;
+  int stream_id = -1;
+  int sub_id = -1;  // -1 when mkvmerge gives none
+};
+
+// Nothing when a cancel stopped mkvmerge. Throws Error "Cannot read file
+// "<file>". mkvmerge: TEXT" when mkvmerge does not take the file.
+std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mkvmerge,
+                                                           const std::string& file,
+                                                           AppState& state,
+                                                           const Reporter& report) {
+  std::string text;
+  const std::optional<int> status =
+      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state,
+                  report, [&text](const std::string& line) { text += line + "\n"; });
+  if (!status) return std::nullopt;
+  const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
+  auto failure = [&file](const std::string& reason) {
+    return Error("Cannot read file " + Quoted(file) + ". mkvmerge: " + reason);
+  };
+  if (identification.is_discarded() || !identification.is_object()) {
+    throw failure("no identification (exit status " + std::to_string(*status) + ")");
+  }
+  const auto errors = identification.value("errors", nlohmann::json::array());
+  if (errors.is_array() && !errors.empty() && errors.front().is_string()) {
+    throw failure(errors.front().get<std::string>());
+  }
+  const auto container = identification.value("container", nlohmann::json::object());
+  if (!container.is_object() || !container.value("recognized", false) ||
+      !container.value("supported", false)) {
+    throw failure("the file is not recognised");
+  }
+  std::vector<MkvmergeTrackId> ids;
+  const auto tracks = identification.value("tracks", nlohmann::json::array());
+  if (!tracks.is_array()) return ids;
+  for (const auto& track : tracks) {
+    if (!track.is_object()) continue;
+    const std::string type = track.value("type", "");
+    if (type != "video" && type != "audio") continue;
+    const auto properties = track.value("properties", nlohmann::json::object());
+    MkvmergeTrackId id;
+    id.id = track.value("id", -1);
+    id.kind = type == "video" ? Kind::Video : Kind::Audio;
+    if (properties.is_object()) {
+      id.stream_id = properties.value("stream_id", -1);
+      id.sub_id = properties.value("sub_stream_id", -1);
+    }
+    if (id.id >= 0) ids.push_back(id);
+  }
+  return ids;
+}
+
+// Each job track's id in each file of the series; nothing after a cancel.
+std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmerge,
+                                                       const MatroskaJob& job, AppState& state,
+                                                       const Reporter& report) {
+  std::vector<std::vector<int>> ids;
+  for (const std::string& file : job.series.files) {
+    report.slog("Identifying " + NamePart(file), 0);
+    const auto found = IdentifyTracks(mkvmerge, file, state, report);
+    if (!found) return std::nullopt;
+    std::vector<int>& file_ids = ids.emplace_back();
+    for (const MatroskaTrack& track : job.tracks) {
+      const MkvmergeTrackId* match = nullptr;
+      for (const MkvmergeTrackId& id : *found) {
+        if (id.kind == track.kind && id.stream_id == track.stream_id &&
+            (!track.sub_id || id.sub_id == *track.sub_id)) {
+          match = &id;
+          break;
+        }
+      }
+      if (match == nullptr) {
+        throw Error("Cannot read file " + Quoted(file) + ". mkvmerge finds no " + track.label +
+                    " in it.");
+      }
+      file_ids.push_back(match->id);
+    }
+  }
+  return ids;
+}
+
+std::string IdList(const std::vector<int>& ids) {
+  std::string list;
+  for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  return list;
+}
+
+}  // namespace
+
+std::string FindMkvmerge() {
+  if (std::optional<std::string> program = FindProgram("mkvmerge")) return *program;
+  throw Error(std::string("Cannot run mkvmerge. It is not on the PATH; install the Debian package \"") +
+              kMkvmergePackage + "\".");
+}
+
+std::vector<MatroskaTrack> MatroskaTracks(const std::vector<FoundStream>& found,
+                                          const Selection& selection, const Labels& labels,
+                                          const PlaylistTitle* title) {
+  std::vector<MatroskaTrack> tracks;
+  auto add = [&](Kind kind, int slot, const std::string& label) {
+    const FoundStream* stream = nullptr;
+    for (const FoundStream& f : found) {
+      if (f.kind == kind && f.slot == slot) stream = &f;
+    }
+    if (stream == nullptr) {
+      throw Error(std::string("No stream was found in ") +
+                  (kind == Kind::Video ? "video" : "audio") + " slot " + std::to_string(slot) +
+                  ".");
+    }
+    MatroskaTrack& track = tracks.emplace_back();
+    track.kind = kind;
+    track.slot = slot;
+    track.stream_id = stream->stream_id;
+    track.sub_id = stream->sub_id;
+    track.label = label.empty() ? stream->label : label;
+    track.name = track.label;
+    if (const PlaylistTrack* listed = TrackOfSlot(title, kind, slot)) {
+      if (!listed->description.empty()) track.name = listed->description;
+      // mkvmerge refuses a code that is no language ("xx"), and the whole
+      // file with it; such a track is left without a language.
+      if (Iso639_2(listed->language) != "und") track.language = listed->language;
+    }
+  };
+  for (int slot = 0; slot < 2; ++slot) {
+    if (selection.video[static_cast<std::size_t>(slot)]) {
+      add(Kind::Video, slot, labels.video[static_cast<std::size_t>(slot)]);
+    }
+  }
+  bool first_audio = true;
+  for (int slot = 0; slot < 16; ++slot) {
+    if (!selection.audio[static_cast<std::size_t>(slot)]) continue;
+    add(Kind::Audio, slot, labels.audio[static_cast<std::size_t>(slot)]);
+    tracks.back().default_track = first_audio;
+    first_audio = false;
+  }
+  return tracks;
+}
+
+const PlaylistTitle* TitleOfSeries(const PlaylistModel& model, const SourceSeries& series) {
+  for (const PlaylistTitle& title : model.titles) {
+    if (title.clips.size() != series.files.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < title.clips.size() && same; ++k) {
+      same = LowerAscii(title.clips[k].evo) == LowerAscii(NamePart(series.files[k]));
+    }
+    if (same) return &title;
+  }
+  return nullptr;
+}
+
+std::string DefaultMatroskaName(const std::string& folder, const SourceSeries& series) {
+  return InFolder(folder, FileNameText(series.base_name) + ".mkv");
+}
+
+MatroskaJob PlanMatroska(const MatroskaRequest& request) {
+  MatroskaJob job;
+  job.series = request.series;
+  job.labels = request.labels;
+  const PlaylistTitle* title = request.title ? &*request.title : nullptr;
+  job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
+  job.subpictures = request.selection.subpicture;
+  if (title != nullptr) {
+    job.title = title->name;
+    if (!title->chapters.empty()) {
+      job.chapters = MatroskaChapters(*title, request.default_language);
+    }
+  }
+  struct stat info {};
+  const bool folder = request.output.empty() ||
+                      (stat(request.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  job.output = folder ? DefaultMatroskaName(request.output, request.series) : request.output;
+  return job;
+}
+
+std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
+                                           const std::vector<std::vector<int>>& ids,
+                                           const std::string& output,
+                                           const std::string& chapter_file) {
+  std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
+                                   "-o",            FileArgument(output)};
+  if (!job.title.empty()) args.insert(args.end(), {"--title", job.title});
+  if (!chapter_file.empty()) args.insert(args.end(), {"--chapters", FileArgument(chapter_file)});
+  // Every stream of an appended file is shifted by one amount, the end of the
+  // file before: the offsets between its streams stay the source's.
+  args.insert(args.end(), {"--append-mode", "file"});
+  for (std::size_t k = 0; k < job.series.files.size(); ++k) {
+    std::vector<int> video, audio;
+    for (std::size_t t = 0; t < job.tracks.size(); ++t) {
+      (job.tracks[t].kind == Kind::Video ? video : audio).push_back(ids[k][t]);
+    }
+    if (k > 0) args.push_back("+");
+    if (video.empty()) {
+      args.push_back("--no-video");
+    } else {
+      args.insert(args.end(), {"--video-tracks", IdList(video)});
+    }
+    if (audio.empty()) {
+      args.push_back("--no-audio");
+    } else {
+      args.insert(args.end(), {"--audio-tracks", IdList(audio)});
+    }
+    args.insert(args.end(), {"--no-subtitles", "--no-buttons", "--no-track-tags",
+                             "--no-global-tags", "--no-chapters", "--no-attachments"});
+    // Names, languages and flags belong to the tracks of the first file; the
+    // appended parts join those tracks.
+    if (k == 0) {
+      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
+        const MatroskaTrack& track = job.tracks[t];
+        const std::string id = std::to_string(ids[0][t]) + ":";
+        args.insert(args.end(), {"--track-name", id + track.name});
+        if (!track.language.empty()) args.insert(args.end(), {"--language", id + track.language});
+        if (track.kind == Kind::Audio) {
+          args.insert(args.end(),
+                      {"--default-track-flag", id + (track.default_track ? "1" : "0")});
+        }
+      }
+    }
+    args.push_back(FileArgument(job.series.files[k]));
+  }
+  if (job.series.files.size() > 1) {
+    std::string append_to;
+    for (std::size_t k = 1; k < job.series.files.size(); ++k) {
+      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
+        if (!append_to.empty()) append_to += ",";
+        append_to += std::to_string(k) + ":" + std::to_string(ids[k][t]) + ":" +
+                     std::to_string(k - 1) + ":" + std::to_string(ids[k - 1][t]);
+      }
+    }
+    args.insert(args.end(), {"--append-to", append_to});
+  }
+  std::string order;
+  for (std::size_t t = 0; t < job.tracks.size(); ++t) {
+    order += (order.empty() ? "0:" : ",0:") + std::to_string(ids[0][t]);
+  }
+  args.insert(args.end(), {"--track-order", order});
+  return args;
+}
+
+namespace {
+
+// While it lives the running pass writes an output: Cancel asks first.
+class WritingOutput {
+ public:
+  explicit WritingOutput(AppState& state) : state_(state) { state_.writing_output = true; }
+  ~WritingOutput() { state_.writing_output = false; }
+  WritingOutput(const WritingOutput&) = delete;
+  WritingOutput& operator=(const WritingOutput&) = delete;
+
+ private:
+  AppState& state_;
+};
+
+// Identifies the files, runs mkvmerge and moves its file into place. False
+// when a cancel stopped it.
+bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
+         const Reporter& report, OutputWatcher* watcher, MatroskaResult& result) {
+  state.cancel_requested = false;
+  const CancelEnabled cancel(report);
+  const auto ids = MapTracks(mkvmerge, job, state, report);
+  if (!ids) return false;
+
+  Scratch scratch(job.output, watcher);
+  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File("chapters.xml");
+  // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
+  // wish for WebM, which has no room for these codecs.
+  const std::string made = scratch.File("matroska.mkv");
+  scratch.Announce();
+  if (!chapter_file.empty()) {
+    OutputFile chapters;
+    chapters.Create(chapter_file);
+    chapters.Write(
+        std::span(reinterpret_cast<const uint8_t*>(job.chapters.data()), job.chapters.size()));
+    chapters.Close();
+  }
+
+  report.log("Creating " + job.output);
+  int number = 0;
+  for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
+  report.slog("Muxing " + NamePart(job.output), 0);
+
+  const int64_t total = SeriesSize(job.series);
+  const double start = NowSeconds();
+  std::vector<std::string> errors;
+  std::string last_other;  // the last line that was none of mkvmerge's tagged ones
+  int shown = -1;
+  auto on_line = [&](const std::string& line) {
+    if (const std::optional<int> percent = ProgressPercent(line)) {
+      if (*percent == shown) return;
+      shown = *percent;
+      report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
+      report.Repaint();
+    } else if (StartsWith(line, kWarningTag)) {
+      const std::string text = line.substr(kWarningTag.size());
+      result.warnings.push_back(text);
+      report.log("mkvmerge warning on " + job.output + ": " + text);
+    } else if (StartsWith(line, kErrorTag)) {
+      const std::string text = line.substr(kErrorTag.size());
+      errors.push_back(text);
+      report.log("mkvmerge error on " + job.output + ": " + text);
+    } else if (!line.empty()) {
+      last_other = line;
+    }
+  };
+  std::optional<int> status;
+  {
+    const WritingOutput writing(state);
+    status = RunMkvmerge(mkvmerge, MkvmergeArguments(job, *ids, made, chapter_file), state, report,
+                         on_line);
+  }
+  if (!status) return false;
+  // 0: done; 1: done with warnings; anything else: failed.
+  if (*status != 0 && *status != 1) {
+    const std::string reason = !errors.empty()       ? errors.front()
+                               : !last_other.empty() ? last_other
+                                                     : "ended with status " + std::to_string(*status);
+    throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
+  }
+  if (*status == 1 && result.warnings.empty()) {
+    result.warnings.push_back("ended with status 1, which means warnings");
+    report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
+  }
+  if (rename(made.c_str(), job.output.c_str()) != 0) {
+    throw Error(CannotCreate(job.output, std::strerror(errno)));
+  }
+  scratch.Release(made);
+  result.output = job.output;
+  if (watcher != nullptr) {
+    watcher->OutputCreated(job.output);
+    watcher->OutputComplete(job.output);
+  }
+  return true;
+}
+
+}  // namespace
+
+MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
+                            const ReadOptions& options, const Reporter& report,
+                            OutputWatcher* watcher) {
+  return MakeMatroska(state, PlanMatroska(request), options, report, watcher);
+}
+
+MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
+                            const Reporter& report, OutputWatcher* watcher) {
+  const std::string mkvmerge = FindMkvmerge();
+  if (job.series.files.empty()) throw Error("No source file to read");
+  if (job.tracks.empty()) {
+    throw Error("No video or audio stream is selected: a Matroska file needs one.");
+  }
+  CheckOutput(job);
+  // mkvmerge would wait on a FIFO for a writer that never comes.
+  for (const std::string& file : job.series.files) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) {
+      throw Error("Cannot open file " + Quoted(file) + ". " + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(file));
+  }
+
+  MatroskaResult result;
+  if (!Mux(state, job, mkvmerge, report, watcher, result)) {
+    result.cancelled = true;
+    report.log("Cancelled: " + job.output + " was not made.");
+    report.log("");
+    report.slog("Ready", 0);
+    report.slog("", 1);
+    return result;
+  }
+
+  const bool any_subpicture =
+      std::find(job.subpictures.begin(), job.subpictures.end(), true) != job.subpictures.end();
+  if (!any_subpicture) {
+    LogDone(report);
+    return result;
+  }
+  report.log("Done.");
+  report.log("");
+  report.log("Matroska has no codec for HD DVD subpictures: they are written beside " +
+             job.output + ".");
+  DemuxJob demux;
+  demux.series = job.series;
+  demux.series.base_name = CutExt(NamePart(job.output));
+  demux.selection.subpicture = job.subpictures;
+  demux.labels = job.labels;
+  demux.extensions.subpicture = job.subpicture_extension;
+  demux.output_folder = FolderPart(job.output);
+  const DemuxResult written = Demux(state, demux, options, report, watcher);
+  result.subpictures = written.outputs;
+  result.cancelled = written.cancelled;
+  return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,280 @@
+// vantrel-cli mkv as a script uses it: a disc's title as one Matroska file,
+// read back by mkvmerge and ffprobe; the Matroska file of a source and its
+// follow-on file named after them in the working directory, with what the
+// playlist says of its title; the error without mkvmerge; the exit status
+// when mkvmerge warns.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/MatroskaProbe.h"
+#include "support/SampleDisc.h"
+#include "support/TempDir.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Result {
+  int exit_code;
+  std::string out, err;
+};
+
+// Runs a shell command line in `folder`; stdout and stderr kept apart.
+Result Shell(const std::string& command, const fixture::TempDir& dir, const std::string& folder) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  const int status = std::system(("cd " + Quote(folder) + " && " + command + " >" + Quote(out) +
+                                  " 2>" + Quote(err))
+                                     .c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+}
+
+bool HaveMkvmerge() {
+  return std::system("command -v mkvmerge >/dev/null 2>&1") == 0;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MkvCliTest, WithoutMkvmergeOnThePathItSaysWhichPackageToInstall) {
+  fixture::TempDir dir;
+  const std::string feature = fixture::CopySampleDisc(dir);
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not built";
+  const std::string work = dir.File("work");
+  fs::create_directories(work);
+  const Result r = Shell("PATH=/nonexistent " + Quote(VANTREL_CLI) + " mkv " + Quote(feature),
+                         dir, work);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "vantrel-cli: Cannot run mkvmerge. It is not on the PATH; install the Debian package "
+            "\"mkvtoolnix\".\n");
+  EXPECT_EQ(r.out, "");  // said before anything is read
+  EXPECT_TRUE(fs::is_empty(work));
+}
+
+// Title 4 as a user names it, with -o an existing folder: the file is named
+// after the clips; the log says which labels the title gives and which tracks
+// go in; mkvmerge lists the descriptions, languages, default flag, chapters
+// and title; the subpictures lie beside it; and each audio track starts
+// where it does against the video in the source, at the start and after both
+// joins (the clock restarts at the second clip and jumps at the third).
+TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
+  if (std::system("(command -v mkvmerge && command -v ffprobe && command -v ffmpeg) >/dev/null") !=
+      0) {
+    GTEST_SKIP() << "mkvmerge, ffprobe or ffmpeg is missing";
+  }
+  fixture::TempDir dir;
+  if (fixture::CopySampleDisc(dir).empty()) GTEST_SKIP() << "the sample disc was not built";
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+  const Result r = Shell(Quote(VANTREL_CLI) + " mkv disc --title 4 --no-details -o out", dir,
+                         dir.Path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string base = "EPISODE_1_EPISODE_2_EPISODE_3";
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{
+                                  base + ".2bitRLC.stream.00.English.sup",
+                                  base + ".2bitRLC.stream.01.Deutsch.sup", base + ".mkv"}));
+  const std::vector<std::string> log = Lines(r.out);
+  const std::vector<std::string> tracks = {
+      "Creating out/" + base + ".mkv",
+      "Video track 1: VC-1.stream.0",
+      "Audio track 2: DD+.6ch.stream.00.English \"English\" (en), default",
+      "Audio track 3: DD.2ch.stream.01.Deutsch \"Deutsch\" (de)",
+      "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
+      "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
+      "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
+      "Done.",
+      "",
+      "Matroska has no codec for HD DVD subpictures: they are written beside out/" + base +
+          ".mkv.",
+  };
+  EXPECT_NE(std::search(log.begin(), log.end(), tracks.begin(), tracks.end()), log.end())
+      << r.out;
+  EXPECT_NE(std::find(log.begin(), log.end(), "Title 4 \"Episodes 1-3\" labels the streams:"),
+            log.end());
+
+  const std::string mkv = out + "/" + base + ".mkv";
+  const nlohmann::json j = nlohmann::json::parse(fixture::CommandOutput("mkvmerge -J " + Quote(mkv)));
+  EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
+  const std::vector<std::string> expected = {
+      "VC-1 VC-1.stream.0 und 1",   "E-AC-3 English eng 1", "AC-3 Deutsch ger 0",
+      "DTS English eng 0",          "PCM Deutsch ger 0",    "TrueHD Commentary eng 0"};
+  std::vector<std::string> listed;
+  for (const auto& track : j["tracks"]) {
+    const auto& p = track["properties"];
+    listed.push_back(track.value("codec", "") + " " + p.value("track_name", "") + " " +
+                     p.value("language", "") + " " + (p.value("default_track", false) ? "1" : "0"));
+  }
+  EXPECT_EQ(listed, expected);
+  ASSERT_EQ(j["chapters"].size(), 1u);
+  EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
+
+  // ffprobe reads every track and the chapters.
+  const nlohmann::json probe = nlohmann::json::parse(fixture::CommandOutput(
+      "ffprobe -v error -show_streams -show_chapters -of json " + Quote(mkv)));
+  EXPECT_EQ(probe["streams"].size(), 6u);
+  EXPECT_EQ(probe["chapters"].size(), 6u);
+
+  const std::string hvdvd = dir.File("disc/HVDVD_TS/");
+  const std::vector<fixture::ClipOffset> offsets = fixture::EpisodeOffsets(
+      mkv, {hvdvd + "EPISODE_1.EVO", hvdvd + "EPISODE_2.EVO", hvdvd + "EPISODE_3.EVO"},
+      dir.Path());
+  EXPECT_EQ(offsets.size(), 15u);
+  for (const fixture::ClipOffset& o : offsets) {
+    EXPECT_NEAR(o.in_matroska, o.in_source, 0.001 + 1e-9) << o.clip << " " << o.codec;
+  }
+}
+
+// What stops a title before anything is read or made: a title the playlist
+// does not have, a missing clip (exit 1), options that have no meaning with a
+// title (exit 2, as for demux).
+TEST(MkvCliTest, ATitleThatCannotBeMadeLeavesNothing) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  if (fixture::CopySampleDisc(dir).empty()) GTEST_SKIP() << "the sample disc was not built";
+  const std::string work = dir.File("work");
+  fs::create_directories(work);
+  const std::string disc = dir.File("disc");
+  fs::rename(dir.File("disc/HVDVD_TS/EPISODE_2.EVO"), dir.File("EPISODE_2.EVO"));
+  struct Case {
+    std::string args;
+    int exit_code;
+    std::string error;  // the first line on stderr
+  };
+  const Case cases[] = {
+      {"--title 9", 1,
+       "vantrel-cli: Title 9 is not in playlist \"" + disc +
+           "/ADV_OBJ/VPLST000.XPL\". It has titles 1, 2, 3, 4."},
+      {"--title 4", 1,
+       "vantrel-cli: Clip 2 of title 4 is missing: \"" + disc + "/HVDVD_TS/EPISODE_2.EVO\"."},
+      {"--title 4 --no-continue", 2,
+       "vantrel-cli: --no-continue has no meaning with --title: a title is read whole, clip "
+       "after clip"},
+      {"--title 4 --xpl x.xpl", 2,
+       "vantrel-cli: --xpl has no meaning with --title: the title's tracks label the streams"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + Quote(disc) + " " + c.args, dir, work);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.error);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(work));
+  }
+}
+
+// FEATURE_1.EVO goes on to FEATURE_2.EVO, and title 2 of the playlist plays
+// exactly these two files: its descriptions, languages, chapters and name go
+// into the file, which is named after both in the working directory.
+TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  const std::string feature = fixture::CopySampleDisc(dir);
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not built";
+  const std::string work = dir.File("work");
+  fs::create_directories(work);
+  const std::string playlist = dir.File("disc/ADV_OBJ/VPLST000.XPL");
+  const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + Quote(feature) + " --no-details --xpl " +
+                             Quote(playlist) + " --audio 1,3 --sub 0",
+                         dir, work);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FolderNames(work),
+            (std::vector<std::string>{"FEATURE_1_FEATURE_2.2bitRLC.stream.00.English.sup",
+                                      "FEATURE_1_FEATURE_2.mkv"}));
+  const std::vector<std::string> log = Lines(r.out);
+  const std::vector<std::string> tracks = {
+      "Creating FEATURE_1_FEATURE_2.mkv",
+      "Video track 1: VC-1.stream.0 \"Main\"",
+      "Audio track 2: DTS.6ch.stream.01.English \"English\" (en), default",
+      "Audio track 3: DD.2ch.stream.03.Commentary \"Commentary\" (en)",
+      "Done.",
+  };
+  const auto at = std::search(log.begin(), log.end(), tracks.begin(), tracks.end());
+  EXPECT_NE(at, log.end()) << r.out;
+
+  const nlohmann::json j =
+      nlohmann::json::parse(Shell("mkvmerge -J FEATURE_1_FEATURE_2.mkv", dir, work).out);
+  EXPECT_EQ(j["container"]["properties"].value("title", ""), "Feature Presentation");
+  ASSERT_EQ(j["tracks"].size(), 3u);
+  EXPECT_EQ(j["tracks"][0]["properties"].value("track_name", ""), "Main");
+  EXPECT_EQ(j["tracks"][1]["codec"], "DTS");
+  EXPECT_EQ(j["tracks"][1]["properties"].value("track_name", ""), "English");
+  EXPECT_EQ(j["tracks"][2]["codec"], "AC-3");
+  EXPECT_EQ(j["tracks"][2]["properties"].value("track_name", ""), "Commentary");
+  EXPECT_EQ(j["tracks"][2]["properties"].value("language", ""), "eng");
+  EXPECT_FALSE(j["tracks"][2]["properties"].value("default_track", true));
+  ASSERT_EQ(j["chapters"].size(), 1u);
+  EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
+}
+
+// mkvmerge warns about damaged audio: the file is made and kept, the warnings
+// are in the log with the file named, and the exit status says so.
+TEST(MkvCliTest, AWarningOfMkvmergeIsNoSilentSuccess) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  const std::string feature = fixture::CopySampleDisc(dir);
+  if (feature.empty()) GTEST_SKIP() << "the sample disc was not built";
+  std::string damaged = ReadText(dir.File("disc/HVDVD_TS/EPISODE_1.EVO"));
+  uint32_t seed = 1;
+  for (std::size_t i = 600000; i < 800000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    damaged[i] = static_cast<char>(seed >> 16);
+  }
+  const std::string source = dir.File("DAMAGED.EVO");
+  std::ofstream(source, std::ios::binary) << damaged;
+  const std::string work = dir.File("work");
+  fs::create_directories(work);
+  const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + Quote(source) +
+                             " --no-details --sub none -o out.mkv",
+                         dir, work);
+  EXPECT_EQ(r.exit_code, 1);
+  int warnings = 0;
+  for (const std::string& line : Lines(r.out)) {
+    if (line.rfind("mkvmerge warning on out.mkv: '" + source + "' track ", 0) == 0) ++warnings;
+  }
+  EXPECT_GE(warnings, 1) << r.out;
+  EXPECT_EQ(r.err, "vantrel-cli: mkvmerge warned (" + std::to_string(warnings) +
+                       (warnings == 1 ? " warning" : " warnings") +
+                       ", in the log); the Matroska file was made.\n");
+  EXPECT_EQ(FolderNames(work), std::vector<std::string>{"out.mkv"});
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+#include "support/MatroskaProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace vantrel::fixture {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One packet of the Matroska file as ffprobe reads it.
+struct Packet {
+  double time;  // seconds: pts, or dts for the video, which has no pts here
+  int64_t size;
+};
+
+// ffprobe's packets of each stream of a file, in file order.
+std::map<int, std::vector<Packet>> Packets(const std::string& file) {
+  std::map<int, std::vector<Packet>> packets;
+  std::istringstream csv(CommandOutput(
+      "ffprobe -v error -show_entries packet=stream_index,pts_time,dts_time,size -of csv=p=0 " +
+      ShellQuote(file)));
+  for (std::string line; std::getline(csv, line);) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() < 4) continue;
+    // A VC-1 track in Matroska's VfW mode has its block times as dts only.
+    const std::string& time = fields[1] != "N/A" ? fields[1] : fields[2];
+    packets[std::stoi(fields[0])].push_back({std::stod(time), std::stoll(fields[3])});
+  }
+  return packets;
+}
+
+}  // namespace
+
+std::string CommandOutput(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return {};
+  std::string text;
+  std::array<char, 65536> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+    text.append(buffer.data(), n);
+  }
+  return text;
+}
+
+std::string ShellQuote(const std::string& path) {
+  std::string q = "'";
+  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
+                                       const std::string& scratch) {
+  const auto packets = Packets(mkv);
+  struct Stream {
+    int index;          // in the Matroska file
+    const char* id;     // ffprobe's id in the EVO
+    const char* codec;  // ffprobe's codec in the EVO
+  };
+  const Stream audio[] = {{1, "0xc0", "eac3"},
+                          {2, "0x81", "ac3"},
+                          {3, "0x8a", "dts"},
+                          {4, "0xa3", "pcm_dvd"},
+                          {5, "0xb4", "truehd"}};
+  std::vector<ClipOffset> offsets;
+  if (packets.size() != 6) {
+    ADD_FAILURE() << mkv << " has " << packets.size() << " tracks with packets, not 6";
+    return offsets;
+  }
+  std::size_t video_first = 0;  // the video packet where the clip starts
+  std::map<int, int64_t> bytes_before;
+  for (const std::string& clip : clips) {
+    const nlohmann::json probe = nlohmann::json::parse(
+        CommandOutput("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
+                      "nb_read_packets -of json " +
+                      ShellQuote(clip)));
+    std::map<std::string, nlohmann::json> streams;
+    for (const auto& s : probe["streams"]) streams[s.value("id", "")] = s;
+    const double video_start = std::stod(streams["0xfd55"]["start_time"].get<std::string>());
+
+    // The bytes this clip adds to each track: the stream as FFmpeg copies it
+    // (LPCM as the PCM it decodes to, which is what the Matroska track holds).
+    std::string command = "ffmpeg -v error -y -i " + ShellQuote(clip);
+    for (const Stream& s : audio) {
+      command += std::string(" -map 0:i:") + s.id +
+                 (std::string(s.codec) == "pcm_dvd" ? " -f s16le " : " -c copy -f data ") +
+                 ShellQuote(scratch + "/clip." + s.id);
+    }
+    CommandOutput(command);
+    if (video_first >= packets.at(0).size()) {
+      ADD_FAILURE() << "no video packet of " << clip;
+      return offsets;
+    }
+    const double video_at = packets.at(0)[video_first].time;
+    for (const Stream& s : audio) {
+      // Skip the packets of the clips before.
+      const auto& list = packets.at(s.index);
+      std::size_t at = 0;
+      int64_t sum = 0;
+      while (at < list.size() && sum < bytes_before[s.index]) sum += list[at++].size;
+      if (sum != bytes_before[s.index] || at >= list.size()) {
+        ADD_FAILURE() << s.codec << ": a packet spans the join before " << clip
+                      << ", or the track ends there";
+        return offsets;
+      }
+      const double source =
+          std::stod(streams[s.id]["start_time"].get<std::string>()) - video_start;
+      offsets.push_back({clip, s.codec, list[at].time - video_at, source});
+      bytes_before[s.index] +=
+          static_cast<int64_t>(fs::file_size(scratch + "/clip." + std::string(s.id)));
+    }
+    video_first += std::stoul(streams["0xfd55"]["nb_read_packets"].get<std::string>());
+  }
+  // Every packet of every stream accounted for.
+  EXPECT_EQ(video_first, packets.at(0).size()) << "video packets";
+  for (const Stream& s : audio) {
+    int64_t total = 0;
+    for (const Packet& p : packets.at(s.index)) total += p.size;
+    EXPECT_EQ(total, bytes_before[s.index]) << s.codec << " bytes";
+  }
+  return offsets;
+}
+
+}  // namespace vantrel::fixture

@@ -1,0 +1,37 @@
+#pragma once
+
+// FFmpeg's tools as independent readers of a Matroska file made of the sample
+// disc's "Episodes 1-3" title: where each audio track stands against the
+// video at the start and after each join, compared with the source.
+
+#include <string>
+#include <vector>
+
+namespace vantrel::fixture {
+
+// The standard output of a shell command line.
+std::string CommandOutput(const std::string& command);
+
+// A path quoted for the shell.
+std::string ShellQuote(const std::string& path);
+
+// An audio track's start against the video in one clip: in the Matroska file
+// (its first packet of the clip less the video's first packet of the clip)
+// and in the clip's EVO file (the difference of ffprobe's start times).
+struct ClipOffset {
+  std::string clip;
+  std::string codec;  // ffprobe's codec of the stream in the EVO file
+  double in_matroska = 0;  // seconds
+  double in_source = 0;    // seconds
+};
+
+// The offsets of the five audio tracks of title 4 in `mkv`, which holds the
+// video and then audio slots 0 to 4 of `clips`, appended in order. A clip's
+// first packet of a track is found by the bytes (audio: as FFmpeg copies the
+// stream, LPCM as the PCM it decodes to) and frames (video) the clips before
+// hold; a packet that spans a join, or packets left over at the end, are
+// test failures. `scratch` is a folder for FFmpeg's copies.
+std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
+                                       const std::string& scratch);
+
+}  // namespace vantrel::fixture
