@@ -407,7 +407,7 @@ std::string MuxSource(const fixture::TempDir& dir) {
 }
 
 bool HaveMkvmerge() {
-  return std::system("command -v mkvmerge >/dev/null 2>&1") == 0;
+  return fixture::Installed({"mkvmerge"});
 }
 
 // Waits for vantrel-cli's mkvmerge that muxes (not the one that identifies)

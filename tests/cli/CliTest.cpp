@@ -125,7 +125,7 @@ TEST(CliTest, VersionIsOneLineAndAFailedWriteIsReported) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "vantrel-cli " VANTREL_VERSION "\n");
   EXPECT_EQ(version.err, "");
-  const Result full = Shell("(" + Quote(VANTREL_CLI) + " --version >/dev/full)", dir);
+  const Result full = fixture::Capture("(" + Quote(VANTREL_CLI) + " --version >/dev/full)", dir);
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_EQ(full.err, "vantrel-cli: cannot write the version: No space left on device.\n");
 }

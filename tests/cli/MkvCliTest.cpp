@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Commands.h"
 #include "support/MatroskaProbe.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -26,40 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct Result {
-  int exit_code;
-  std::string out, err;
-};
+using fixture::Lines;
+using fixture::Quote;
+using fixture::ReadText;
+using fixture::Result;
 
 // Runs a shell command line in `folder`; stdout and stderr kept apart.
 Result Shell(const std::string& command, const fixture::TempDir& dir, const std::string& folder) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int status = std::system(("cd " + Quote(folder) + " && " + command + " >" + Quote(out) +
-                                  " 2>" + Quote(err))
-                                     .c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  return fixture::Capture("cd " + Quote(folder) + " && " + command, dir);
 }
 
 bool HaveMkvmerge() {
-  return std::system("command -v mkvmerge >/dev/null 2>&1") == 0;
+  return fixture::Installed({"mkvmerge"});
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -130,7 +109,7 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
             log.end());
 
   const std::string mkv = out + "/" + base + ".mkv";
-  const nlohmann::json j = nlohmann::json::parse(fixture::CommandOutput("mkvmerge -J " + Quote(mkv)));
+  const nlohmann::json j = nlohmann::json::parse(fixture::Output("mkvmerge -J " + Quote(mkv)));
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   const std::vector<std::string> expected = {
       "VC-1 VC-1.stream.0 und 1",   "E-AC-3 English eng 1", "AC-3 Deutsch ger 0",
@@ -146,7 +125,7 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
 
   // ffprobe reads every track and the chapters.
-  const nlohmann::json probe = nlohmann::json::parse(fixture::CommandOutput(
+  const nlohmann::json probe = nlohmann::json::parse(fixture::Output(
       "ffprobe -v error -show_streams -show_chapters -of json " + Quote(mkv)));
   EXPECT_EQ(probe["streams"].size(), 6u);
   EXPECT_EQ(probe["chapters"].size(), 6u);

@@ -19,6 +19,7 @@
 #include "operations/Chapters.h"
 #include "operations/TitlesJson.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Commands.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
@@ -30,37 +31,14 @@ using Json = nlohmann::ordered_json;
 
 const std::string kSource = VANTREL_SOURCE_DIR;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Result {
-  int exit_code;
-  std::string out, err;
-};
-
-Result Shell(const std::string& command, const fixture::TempDir& dir) {
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-}
+using fixture::Capture;
+using fixture::Lines;
+using fixture::Quote;
+using fixture::ReadText;
+using fixture::Result;
 
 Result Cli(const std::string& args, const fixture::TempDir& dir) {
-  return Shell(Quote(VANTREL_CLI) + " " + args, dir);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return Capture(Quote(VANTREL_CLI) + " " + args, dir);
 }
 
 bool Have(const std::string& test) {
@@ -183,7 +161,7 @@ TEST(CliTitles, ChaptersInBothFormatsOnStdoutOrIntoAFile) {
   EXPECT_EQ(saved.out, "Creating " + file + "\n");
   EXPECT_EQ(ReadText(file), xml.out);
   if (Have("command -v mkvmerge")) {
-    const Result mux = Shell("mkvmerge -q -o " + Quote(dir.File("c.mkv")) + " --chapters " +
+    const Result mux = Capture("mkvmerge -q -o " + Quote(dir.File("c.mkv")) + " --chapters " +
                                  Quote(file) + " " + Quote(disc + "/HVDVD_TS/EPISODE_1.EVO"),
                              dir);
     EXPECT_EQ(mux.exit_code, 0) << mux.out << mux.err;
@@ -277,7 +255,7 @@ TEST(CliTitles, ReadDemuxAndRebuildAWholeTitle) {
     std::string joined;
     for (const char* clip : {"EPISODE_1.EVO", "EPISODE_2.EVO", "EPISODE_3.EVO"}) {
       const std::string copy = dir.File(std::string(clip) + ".eac3");
-      const Result r = Shell("ffmpeg -v error -y -i " + Quote(disc + "/HVDVD_TS/" + clip) +
+      const Result r = Capture("ffmpeg -v error -y -i " + Quote(disc + "/HVDVD_TS/" + clip) +
                                  " -map 0:i:0xc0 -c copy -f data " + Quote(copy),
                              dir);
       ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -296,7 +274,7 @@ TEST(CliTitles, ReadDemuxAndRebuildAWholeTitle) {
                              "Continue on EPISODE_2.EVO\nContinue on EPISODE_3.EVO\nDone.\n"),
             std::string::npos);
   if (Have("command -v ffprobe")) {
-    const Result probe = Shell("ffprobe -v error -show_entries stream=id -of csv=p=0 " +
+    const Result probe = Capture("ffprobe -v error -show_entries stream=id -of csv=p=0 " +
                                    Quote(out + "/EPISODE_1_EPISODE_2_EPISODE_3.rebuilt.EVO"),
                                dir);
     std::vector<std::string> ids = Lines(probe.out);
@@ -364,7 +342,7 @@ TEST(CliTitles, ReadJsonAgreesWithFfprobeTheSchemaAndTheDocs) {
 
   if (Have("command -v ffprobe")) {
     const Json probe = Json::parse(
-        Shell("ffprobe -v error -show_entries stream=id,start_time,start_pts -of json " +
+        Capture("ffprobe -v error -show_entries stream=id,start_time,start_pts -of json " +
                   Quote(episode1),
               dir)
             .out);

@@ -103,7 +103,7 @@ touch HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo HVDVD_TS/FEATURE_1.MAP ADV_O
 audio_all=$(printf '%s\n' {0..15} none | LC_ALL=C sort | tr '\n' ' ')
 audio_all=${audio_all% }
 cases=(
-  "vantrel-cli ''|chapters demux read rebuild titles xpl"
+  "vantrel-cli ''|chapters demux mkv read rebuild titles xpl"
   "vantrel-cli re|read rebuild"
   "vantrel-cli -|--help --version -h"
   # Sources: EVO and VOB files in any case, and the folders that lead to them.
@@ -134,6 +134,11 @@ cases=(
   "vantrel-cli demux clip.VOB -o ''|ADV_OBJ HVDVD_TS My~Disc out"
   "vantrel-cli rebuild clip.VOB --output o|out"
   "vantrel-cli chapters . --title 1 -o n|notes.txt"
+  # mkv: a source, or a disc with --title, and the Matroska file after -o.
+  "vantrel-cli mkv HVDVD_TS/F|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
+  "vantrel-cli mkv --title 4 ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli mkv clip.VOB -o n|notes.txt"
+  "vantrel-cli mkv clip.VOB --a|--audio"
   # Slot lists.
   "vantrel-cli demux clip.VOB --audio ''|$audio_all"
   "vantrel-cli demux clip.VOB --sub n|none"

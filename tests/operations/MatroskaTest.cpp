@@ -27,6 +27,7 @@
 #include "operations/Chapters.h"
 #include "operations/Matroska.h"
 #include "playlist/PlaylistModel.h"
+#include "support/Commands.h"
 #include "support/MatroskaProbe.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
@@ -35,15 +36,12 @@
 namespace vantrel {
 namespace {
 
+using fixture::ReadText;
+
 namespace fs = std::filesystem;
 
-using fixture::CommandOutput;
-using fixture::ShellQuote;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using fixture::Output;
+using fixture::Quote;
 
 bool HaveTools() {
   return std::system(
@@ -135,7 +133,7 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
   EXPECT_FALSE(result_->cancelled);
   EXPECT_TRUE(result_->warnings.empty());
 
-  const nlohmann::json j = nlohmann::json::parse(CommandOutput("mkvmerge -J " + ShellQuote(mkv)));
+  const nlohmann::json j = nlohmann::json::parse(Output("mkvmerge -J " + Quote(mkv)));
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   struct Expected {
     const char* type;
@@ -167,7 +165,7 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
 
   // The chapters, read back: the playlist's times at 60 frames a second, to
   // the nanosecond, and names.
-  const std::string xml = CommandOutput("mkvextract " + ShellQuote(mkv) + " chapters -");
+  const std::string xml = Output("mkvextract " + Quote(mkv) + " chapters -");
   std::vector<std::string> chapters;
   for (std::size_t at = 0; (at = xml.find("<ChapterTimeStart>", at)) != std::string::npos;) {
     at += std::strlen("<ChapterTimeStart>");
@@ -260,21 +258,21 @@ TEST_F(MatroskaEpisodes, EveryAudioFrameArrivesUnchanged) {
   for (const auto& [track, file] : coded) {
     SCOPED_TRACE(file);
     const std::string extracted = e.dir.File("track" + std::to_string(track));
-    CommandOutput("mkvextract " + ShellQuote(mkv) + " tracks " + std::to_string(track) + ":" +
-           ShellQuote(extracted) + " >/dev/null");
-    const std::string bytes = ReadFile(extracted);
+    Output("mkvextract " + Quote(mkv) + " tracks " + std::to_string(track) + ":" +
+           Quote(extracted) + " >/dev/null");
+    const std::string bytes = ReadText(extracted);
     EXPECT_GT(bytes.size(), 10000u);
-    EXPECT_TRUE(bytes == ReadFile(file));
+    EXPECT_TRUE(bytes == ReadText(file));
   }
 
   std::string source_pcm;
   for (const std::string& clip : e.clips) {
-    source_pcm += CommandOutput("ffmpeg -v error -i " + ShellQuote(clip) + " -map 0:i:0xa3 -f s16le -");
+    source_pcm += Output("ffmpeg -v error -i " + Quote(clip) + " -map 0:i:0xa3 -f s16le -");
   }
-  const std::string track_pcm = CommandOutput("ffmpeg -v error -i " + ShellQuote(mkv) + " -map 0:4 -f s16le -");
+  const std::string track_pcm = Output("ffmpeg -v error -i " + Quote(mkv) + " -map 0:4 -f s16le -");
   EXPECT_EQ(source_pcm.size(), 1444800u);  // 7.525 s of 48 kHz 16-bit stereo
   EXPECT_TRUE(track_pcm == source_pcm);
-  const nlohmann::json j = nlohmann::json::parse(CommandOutput("mkvmerge -J " + ShellQuote(mkv)));
+  const nlohmann::json j = nlohmann::json::parse(Output("mkvmerge -J " + Quote(mkv)));
   EXPECT_EQ(j["tracks"][4]["properties"].value("codec_id", ""), "A_PCM/INT/LIT");
 }
 
@@ -318,7 +316,7 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.output, "");
     EXPECT_TRUE(result.subpictures.empty());
-    EXPECT_EQ(ReadFile(e.job.output), "an older file");
+    EXPECT_EQ(ReadText(e.job.output), "an older file");
     EXPECT_EQ(FolderNames(e.dir.File("out")), std::vector<std::string>{"Episodes.mkv"});
     EXPECT_TRUE(watcher.created.empty());
     if (muxing) {
@@ -364,7 +362,7 @@ TEST(MatroskaTest, MkvmergeErrorsFailTheRunAndWarningsAreLoggedAndReturned) {
 
   // Random bytes over 200 KB in the middle of the first file: packets of the
   // audio streams there hold no valid frame.
-  std::string damaged = ReadFile(e.clips[0]);
+  std::string damaged = ReadText(e.clips[0]);
   uint32_t seed = 1;
   for (std::size_t i = 600000; i < 800000; ++i) {
     seed = seed * 1103515245 + 12345;

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/Commands.h"
+
 namespace vantrel::fixture {
 
 namespace {
@@ -25,9 +27,9 @@ struct Packet {
 // ffprobe's packets of each stream of a file, in file order.
 std::map<int, std::vector<Packet>> Packets(const std::string& file) {
   std::map<int, std::vector<Packet>> packets;
-  std::istringstream csv(CommandOutput(
+  std::istringstream csv(Output(
       "ffprobe -v error -show_entries packet=stream_index,pts_time,dts_time,size -of csv=p=0 " +
-      ShellQuote(file)));
+      Quote(file)));
   for (std::string line; std::getline(csv, line);) {
     std::vector<std::string> fields;
     std::istringstream in(line);
@@ -41,24 +43,6 @@ std::map<int, std::vector<Packet>> Packets(const std::string& file) {
 }
 
 }  // namespace
-
-std::string CommandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string text;
-  std::array<char, 65536> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-    text.append(buffer.data(), n);
-  }
-  return text;
-}
-
-std::string ShellQuote(const std::string& path) {
-  std::string q = "'";
-  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
                                        const std::string& scratch) {
@@ -82,22 +66,22 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector
   std::map<int, int64_t> bytes_before;
   for (const std::string& clip : clips) {
     const nlohmann::json probe = nlohmann::json::parse(
-        CommandOutput("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
+        Output("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
                       "nb_read_packets -of json " +
-                      ShellQuote(clip)));
+                      Quote(clip)));
     std::map<std::string, nlohmann::json> streams;
     for (const auto& s : probe["streams"]) streams[s.value("id", "")] = s;
     const double video_start = std::stod(streams["0xfd55"]["start_time"].get<std::string>());
 
     // The bytes this clip adds to each track: the stream as FFmpeg copies it
     // (LPCM as the PCM it decodes to, which is what the Matroska track holds).
-    std::string command = "ffmpeg -v error -y -i " + ShellQuote(clip);
+    std::string command = "ffmpeg -v error -y -i " + Quote(clip);
     for (const Stream& s : audio) {
       command += std::string(" -map 0:i:") + s.id +
                  (std::string(s.codec) == "pcm_dvd" ? " -f s16le " : " -c copy -f data ") +
-                 ShellQuote(scratch + "/clip." + s.id);
+                 Quote(scratch + "/clip." + s.id);
     }
-    CommandOutput(command);
+    Output(command);
     if (video_first >= packets.at(0).size()) {
       ADD_FAILURE() << "no video packet of " << clip;
       return offsets;

@@ -9,12 +9,6 @@
 
 namespace vantrel::fixture {
 
-// The standard output of a shell command line.
-std::string CommandOutput(const std::string& command);
-
-// A path quoted for the shell.
-std::string ShellQuote(const std::string& path);
-
 // An audio track's start against the video in one clip: in the Matroska file
 // (its first packet of the clip less the video's first packet of the clip)
 // and in the clip's EVO file (the difference of ffprobe's start times).

@@ -16,20 +16,16 @@
 #include <sstream>
 
 #include "WindowFixture.h"
+#include "support/TempDir.h"
 
 namespace vantrel::window_test {
 namespace {
 
+using fixture::ReadText;
+
 namespace fs = std::filesystem;
 
 constexpr char kSubpictureTooltip[] = "Check the desired subpicture streams";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The standard output of vantrel-cli with these arguments.
 std::string CliOutput(const QStringList& arguments) {
