@@ -87,6 +87,10 @@ void InputFile::Open(const std::string& path) {
   }
   if (int err = BlockingOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
   if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
+  // Every pass reads the file from its start to its end: a hint that lets
+  // the kernel read further ahead from disk. Only a hint, so its result is
+  // of no concern.
+  (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
   path_ = path;
   size_ = st.st_size;
