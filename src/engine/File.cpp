@@ -207,6 +207,7 @@ void OutputFile::Discard() noexcept {
 }
 
 void OutputFile::WriteBehindBy(WriteBehind& behind) {
+  if (!behind.Start()) return;
   behind_ = &behind;
   behind.Attach(*this);
 }

@@ -91,7 +91,8 @@ class OutputFile {
   void Write(std::span<const uint8_t> bytes);
 
   // From now on full buffers, and writes of a buffer's size or more, are
-  // handed to `behind` (attached to it) instead of written here.
+  // handed to `behind` (attached to it) instead of written here; unless its
+  // thread cannot be started, when the file goes on writing by itself.
   void WriteBehindBy(WriteBehind& behind);
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/WriteBehind.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/Error.h"
 #include "engine/File.h"
@@ -14,6 +15,16 @@ WriteBehind::~WriteBehind() {
   }
   work_.notify_one();
   if (thread_.joinable()) thread_.join();
+}
+
+bool WriteBehind::Start() noexcept {
+  if (thread_.joinable()) return true;
+  try {
+    thread_ = std::thread(&WriteBehind::Loop, this);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 void WriteBehind::Attach(OutputFile& file) {
@@ -84,7 +95,6 @@ std::unique_ptr<uint8_t[]> WriteBehind::Hand(OutputFile& file, std::unique_ptr<u
     next = std::move(free_.back());
     free_.pop_back();
   }
-  if (!thread_.joinable()) thread_ = std::thread(&WriteBehind::Loop, this);
   lock.unlock();
   work_.notify_one();
   if (!next) next = std::make_unique<uint8_t[]>(capacity);

@@ -42,6 +42,10 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
+  // Starts the helper thread, if it is not running. False when the system
+  // cannot start one: the outputs then write by themselves.
+  bool Start() noexcept;
+
   // The outputs whose buffers are written here. Detach is for a file that
   // is closed or discarded.
   void Attach(OutputFile& file);
@@ -77,7 +81,7 @@ class WriteBehind {
   std::mutex mutex_;
   std::condition_variable work_;  // a buffer was handed over, or stop
   std::condition_variable done_;  // a buffer was written, or a write failed
-  std::thread thread_;            // started at the first hand-over
+  std::thread thread_;
   std::deque<Piece> queue_;       // handed over, not yet written; the front is being written
   bool writing_ = false;          // the front is being written
   bool failed_ = false;           // a write fell short; the queue is not written
