@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "engine/Error.h"
 #include "engine/FileFaults.h"
+#include "engine/WriteBehind.h"
 
 namespace vantrel {
 
@@ -85,6 +87,10 @@ void InputFile::Open(const std::string& path) {
   }
   if (int err = BlockingOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
   if (int err = LockOrClose(fd)) throw Error(Quoted("Cannot open file", path, err));
+  // Every pass reads the file from its start to its end: a hint that lets
+  // the kernel read further ahead from disk. Only a hint, so its result is
+  // of no concern.
+  (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
   path_ = path;
   size_ = st.st_size;
@@ -109,6 +115,7 @@ std::size_t InputFile::Read(std::span<uint8_t> buffer) {
     // Nothing came although the file should hold more: an I/O error, or the
     // file shrank under us. Either way the pass cannot go on.
     int err = n < 0 ? errno : EIO;
+    if (behind_ != nullptr) behind_->Settle();
     throw Error(Quoted("Cannot read file", path_, err));
   }
 }
@@ -116,6 +123,10 @@ std::size_t InputFile::Read(std::span<uint8_t> buffer) {
 OutputFile::~OutputFile() {
   // Only reached with data still buffered when an error ended the operation;
   // it is not reported.
+  if (behind_ != nullptr) {
+    behind_->Wait();
+    behind_->Detach(*this);
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -180,6 +191,11 @@ void OutputFile::Empty() {
 }
 
 void OutputFile::Discard() noexcept {
+  if (behind_ != nullptr) {
+    behind_->Wait();
+    behind_->Detach(*this);
+    behind_ = nullptr;
+  }
   if (fd_ < 0) return;
   struct stat st {};
   const bool known = fstat(fd_, &st) == 0;
@@ -190,24 +206,49 @@ void OutputFile::Discard() noexcept {
   created_ = false;
 }
 
+void OutputFile::WriteBehindBy(WriteBehind& behind) {
+  if (!behind.Start()) return;
+  behind_ = &behind;
+  behind.Attach(*this);
+}
+
 void OutputFile::Close() {
   if (fd_ < 0) return;
-  bool flushed = true;
+  bool written = true;
+  if (behind_ != nullptr) {
+    // The last buffer is written here, after those in flight; a failure of
+    // one in flight has put this file back to what it held then.
+    try {
+      behind_->Settle();
+    } catch (const Error&) {
+      written = false;
+    }
+    if (behind_ != nullptr) behind_->Detach(*this);
+    behind_ = nullptr;
+  }
   try {
     Flush();
   } catch (const Error&) {
-    flushed = false;
+    written = false;
   }
   buffered_ = 0;
   int rc = faults::Close(fd_);
   fd_ = -1;
-  if (!flushed || (rc != 0 && errno != EINTR)) throw Error("Stream write error");
+  if (!written || (rc != 0 && errno != EINTR)) throw Error("Stream write error");
 }
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
   if (buffered_ + bytes.size() > kWriteBufferSize) Flush();
   if (bytes.size() >= kWriteBufferSize) {
-    WriteOut(bytes.data(), bytes.size());
+    if (behind_ == nullptr) {
+      WriteOut(bytes.data(), bytes.size());
+      return;
+    }
+    // The bytes lie in the caller's read buffer, which its next read
+    // overwrites: they go over as copies, a buffer at a time.
+    for (std::size_t at = 0; at < bytes.size(); at += kWriteBufferSize) {
+      Hand(bytes.data() + at, std::min(kWriteBufferSize, bytes.size() - at));
+    }
     return;
   }
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kWriteBufferSize);
@@ -218,17 +259,33 @@ void OutputFile::Write(std::span<const uint8_t> bytes) {
 void OutputFile::Flush() {
   const std::size_t size = buffered_;
   buffered_ = 0;  // a failed write is not retried
-  if (size > 0) WriteOut(buffer_.get(), size);
+  if (size == 0) return;
+  if (behind_ != nullptr) {
+    buffer_ = behind_->Hand(*this, std::move(buffer_), size, kWriteBufferSize);
+  } else {
+    WriteOut(buffer_.get(), size);
+  }
 }
 
-void OutputFile::WriteOut(const uint8_t* p, std::size_t left) {
+void OutputFile::Hand(const uint8_t* p, std::size_t size) {
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kWriteBufferSize);
+  std::memcpy(buffer_.get(), p, size);  // the buffer is empty: Write flushed it
+  buffer_ = behind_->Hand(*this, std::move(buffer_), size, kWriteBufferSize);
+}
+
+void OutputFile::WriteOut(const uint8_t* p, std::size_t size) {
+  if (!WriteAll(fd_, p, size)) throw Error("Stream write error");
+}
+
+bool WriteAll(int fd, const uint8_t* p, std::size_t left) {
   while (left > 0) {
-    ssize_t n = faults::Write(fd_, p, left);
+    ssize_t n = faults::Write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Error("Stream write error");
+    if (n <= 0) return false;
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 bool IsExistingFile(const std::string& path) {

@@ -8,6 +8,8 @@
 
 namespace vantrel {
 
+class WriteBehind;
+
 // A source file: opened read-only with an exclusive non-blocking lock, so that
 // a second Vantrel process cannot use the same file at once. Size and position
 // are 64-bit. The destructor closes it. Only regular files are taken: a FIFO,
@@ -35,11 +37,16 @@ class InputFile {
   // Error "Cannot read file "<path>". <reason>".
   std::size_t Read(std::span<uint8_t> buffer);
 
+  // The outputs of the run write behind the pass: a read error is reported
+  // only after the write handed over before it, whose failure came first.
+  void SettleBeforeErrors(WriteBehind* behind) { behind_ = behind; }
+
  private:
   int fd_ = -1;
   std::string path_;
   int64_t size_ = 0;
   int64_t position_ = 0;
+  WriteBehind* behind_ = nullptr;
 };
 
 // An output file: created, or an existing one emptied, read-write, with an
@@ -47,7 +54,8 @@ class InputFile {
 // operation can open all its outputs before it empties any. Small writes are
 // gathered in a buffer of kWriteBufferSize bytes, so that a pass writing one
 // packet's payload at a time makes one system call per buffer rather than per
-// packet. The destructor closes it.
+// packet. A full buffer may be handed to a WriteBehind instead, to be
+// written on its thread. The destructor closes it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -82,16 +90,32 @@ class OutputFile {
   // than asked throws Error "Stream write error".
   void Write(std::span<const uint8_t> bytes);
 
+  // From now on full buffers, and writes of a buffer's size or more, are
+  // handed to `behind` (attached to it) instead of written here; unless its
+  // thread cannot be started, when the file goes on writing by itself.
+  void WriteBehindBy(WriteBehind& behind);
+
  private:
+  friend class WriteBehind;
+
   void WriteOut(const uint8_t* p, std::size_t size);  // straight to the file
   void Flush();
+  void Hand(const uint8_t* p, std::size_t size);  // copied into the buffer, handed over
 
   int fd_ = -1;
   std::string path_;
   bool created_ = false;  // Open made the file: Discard removes it
   std::unique_ptr<uint8_t[]> buffer_;  // allocated at the first small write
   std::size_t buffered_ = 0;
+  WriteBehind* behind_ = nullptr;
+  // buffered_ when the write in flight was handed over: what a failure of
+  // that write puts back.
+  std::size_t buffered_when_handed_ = 0;
 };
+
+// Writes all `size` bytes at p to fd, through the fault layer, going on
+// after short writes. False when a write stores nothing.
+bool WriteAll(int fd, const uint8_t* p, std::size_t size);
 
 // True when path names an existing file that is not a folder. A FIFO or a
 // device counts: opening it is refused with a message instead of passing it

@@ -35,6 +35,7 @@ ssize_t Write(int fd, const void* buffer, std::size_t size) {
   if (plan.fail_write_after_bytes >= 0) {
     int64_t room = plan.fail_write_after_bytes - plan.bytes_written;
     if (room <= 0) {
+      if (plan.fail_write_once) plan.fail_write_after_bytes = -1;
       errno = plan.write_errno;
       return -1;
     }

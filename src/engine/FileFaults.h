@@ -18,6 +18,9 @@ struct Plan {
   // Writes: after this many bytes written in total, fail (-1: never).
   int64_t fail_write_after_bytes = -1;
   int write_errno = 28;  // ENOSPC
+  // Only the write at that point fails; the writes after it store again, as
+  // after an I/O error on one file.
+  bool fail_write_once = false;
   bool fail_close = false;
 
   // Counters kept by the layer.

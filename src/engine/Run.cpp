@@ -41,8 +41,10 @@ RunFiles::~RunFiles() {
 }
 
 InputFile& RunFiles::OpenSource(const std::string& path) {
+  behind_.Settle();
   source_.Close();
   source_.Open(path);
+  source_.SettleBeforeErrors(&behind_);
   sources_.push_back({path, source_.Size()});
   return source_;
 }
@@ -70,6 +72,7 @@ std::vector<OutputFile*> RunFiles::CreateOutputs(const std::vector<std::string>&
     }
     for (std::size_t k = 0; k < paths.size(); ++k) {
       made[k]->Empty();
+      made[k]->WriteBehindBy(behind_);
       report.log("Creating " + paths[k]);
       created_.push_back(paths[k]);
       if (watcher_ != nullptr) watcher_->OutputCreated(paths[k]);
@@ -79,6 +82,35 @@ std::vector<OutputFile*> RunFiles::CreateOutputs(const std::vector<std::string>&
     throw;
   }
   return made;
+}
+
+Reporter RunFiles::Settling(const Reporter& report) {
+  return Reporter(roles_.emplace(behind_, report));
+}
+
+void RunFiles::SettlingRoles::log(const std::string& text) {
+  behind_.Settle();
+  report_.log(text);
+}
+
+void RunFiles::SettlingRoles::slog(const std::string& text, int panel) {
+  behind_.Settle();
+  report_.slog(text, panel);
+}
+
+void RunFiles::SettlingRoles::HandBack() {
+  behind_.Settle();
+  report_.HandBack();
+}
+
+void RunFiles::SettlingRoles::Repaint() {
+  behind_.Settle();
+  report_.Repaint();
+}
+
+// Also called as a pass unwinds: it waits for nothing.
+void RunFiles::SettlingRoles::SetCancelEnabled(bool enabled) {
+  report_.SetCancelEnabled(enabled);
 }
 
 void RunFiles::Close() {

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/File.h"
 #include "engine/Options.h"
+#include "engine/WriteBehind.h"
 #include "host/Roles.h"
 
 namespace vantrel {
@@ -62,6 +64,12 @@ struct SourceFile {
 // outputs are closed with what they hold written out, and errors on that
 // way out are not reported, since an error already ends the run. A run that
 // ends well calls Close(), which reports the first failure.
+//
+// The outputs write behind the pass (engine/WriteBehind.h): their full
+// buffers are written on a helper thread. What the run shows keeps the order
+// of a run that writes by itself, as long as the run reports through
+// Settling(): opening the next source, a read error, every line and every
+// turn of the event loop come after the writes handed over before them.
 class RunFiles {
  public:
   explicit RunFiles(OutputWatcher* watcher = nullptr) : watcher_(watcher) {}
@@ -91,15 +99,37 @@ class RunFiles {
   // The outputs created, in order.
   const std::vector<std::string>& Created() const { return created_; }
 
+  // The reporter a run uses once its outputs are made: each of its lines and
+  // turns of the event loop first waits for the write in flight, and reports
+  // its failure ("Stream write error") in their place.
+  Reporter Settling(const Reporter& report);
+
   // Closes the source and every output; the first close error ("Stream write
   // error") is raised once all are closed, so a failed final write is never
   // passed off as done.
   void Close();
 
  private:
+  // Settles before it passes anything on.
+  class SettlingRoles final : public Log, public Status, public EventLoop, public CancelControl {
+   public:
+    SettlingRoles(WriteBehind& behind, const Reporter& report) : behind_(behind), report_(report) {}
+    void log(const std::string& text) override;
+    void slog(const std::string& text, int panel) override;
+    void HandBack() override;
+    void Repaint() override;
+    void SetCancelEnabled(bool enabled) override;
+
+   private:
+    WriteBehind& behind_;
+    Reporter report_;
+  };
+
+  WriteBehind behind_;  // before the files: it outlives them
   InputFile source_;
   std::vector<SourceFile> sources_;
   std::deque<OutputFile> outputs_;  // a deque: the files never move
+  std::optional<SettlingRoles> roles_;
   std::vector<std::string> created_;
   OutputWatcher* watcher_;
 };

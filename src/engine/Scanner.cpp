@@ -1,5 +1,9 @@
 #include "engine/Scanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -613,17 +617,36 @@ void demux(AppState& state, InputFile& source, ScanMode mode, const ReadOptions&
 int32_t CountPictures(const uint8_t* chunk, std::size_t length, uint32_t code) {
   // A match is a 0x01 byte followed by the code's last byte, with two zero
   // bytes in front of it; bytes before the chunk count as zero, because the
-  // register starts at zero for every chunk.
+  // register starts at zero for every chunk. The codes that begin at the
+  // chunk's first two bytes are looked at first; every other match begins
+  // with a pair of zero bytes inside the chunk, which is rare in coded video:
+  // the pairs are looked for 32 bytes at a time.
   const uint8_t last = static_cast<uint8_t>(code);
+  const uint8_t* c = chunk;
   int32_t count = 0;
-  const uint8_t* end = chunk + length;
-  const uint8_t* p = chunk;
-  while (p + 1 < end) {
-    p = static_cast<const uint8_t*>(std::memchr(p, 0x01, static_cast<std::size_t>(end - 1 - p)));
-    if (p == nullptr) break;
-    if (p[1] == last && (p - chunk < 1 || p[-1] == 0) && (p - chunk < 2 || p[-2] == 0)) ++count;
-    ++p;
+  if (length >= 2 && c[0] == 0x01 && c[1] == last) ++count;
+  if (length >= 3 && c[0] == 0 && c[1] == 0x01 && c[2] == last) ++count;
+  auto match_at = [&](std::size_t k) {  // the zero pair at k, k + 1 begins a code
+    return c[k] == 0 && c[k + 1] == 0 && c[k + 2] == 0x01 && c[k + 3] == last;
+  };
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 33 <= length; k += 32) {
+    const __m128i low = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k + 1)));
+    const __m128i high =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k + 16)),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k + 17)));
+    const int pairs = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(low, zero), _mm_cmpeq_epi8(high, zero)));
+    if (pairs == 0) continue;
+    // Some pair of zeros begins in these 32 bytes: each is looked at.
+    const std::size_t end = std::min(k + 32, length >= 3 ? length - 3 : 0);
+    for (std::size_t j = k; j < end; ++j) count += match_at(j);
   }
+#endif
+  for (; k + 3 < length; ++k) count += match_at(k);
   return count;
 }
 

@@ -79,12 +79,13 @@ DemuxResult Demux(AppState& state, const DemuxJob& job, const ReadOptions& optio
   InputFile& source = files.OpenSource(first);
   report.log(FileSizeLine(source.Size()));
   const SlotOutputs outputs = CreateSlotOutputs(files, job, report);
-  report.slog("Demuxing " + NamePart(first), 0);
+  const Reporter shown = files.Settling(report);
+  shown.slog("Demuxing " + NamePart(first), 0);
   auto pass = [&](InputFile& file) {
-    demux(state, file, ScanMode::Demux, options, report, &outputs);
+    demux(state, file, ScanMode::Demux, options, shown, &outputs);
   };
   pass(source);
-  ContinueSeries(files, series, state, options, report, "Demuxing ", pass);
+  ContinueSeries(files, series, state, options, shown, "Demuxing ", pass);
   files.Close();
 
   DemuxResult result;

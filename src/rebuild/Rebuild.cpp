@@ -331,11 +331,12 @@ RebuildResult Rebuild(AppState& state, const RebuildJob& job, const ReadOptions&
   InputFile& source = files.OpenSource(series.files.front());
   report.log(FileSizeLine(source.Size()));
   OutputFile& output = *files.CreateOutputs({result.output}, series, report).front();
+  const Reporter shown = files.Settling(report);
 
-  report.slog("Rebuilding " + NamePart(series.files.front()), 0);
-  auto pass = [&](InputFile& file) { RebuildPass(state, file, output, job.selection, report); };
+  shown.slog("Rebuilding " + NamePart(series.files.front()), 0);
+  auto pass = [&](InputFile& file) { RebuildPass(state, file, output, job.selection, shown); };
   pass(source);
-  ContinueSeries(files, series, state, options, report, "Rebuilding ", pass);
+  ContinueSeries(files, series, state, options, shown, "Rebuilding ", pass);
   files.Close();  // a delayed write error is reported here
 
   LogDone(report);

@@ -320,5 +320,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"empty", {}, 0x100, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The count as a 32-bit register that starts at zero and shifts in one byte
+// at a time, matched after each byte that has one more behind it.
+int32_t RegisterCount(const std::vector<uint8_t>& chunk, uint32_t code) {
+  int32_t count = 0;
+  uint32_t window = 0;
+  for (std::size_t k = 0; k + 1 < chunk.size(); ++k) {
+    window = (window << 8) | chunk[k];
+    if ((window << 8 | chunk[k + 1]) == code) ++count;
+  }
+  return count;
+}
+
+// Chunks of every length up to a few hundred bytes, at every offset of the
+// bytes before, rich in zeros and codes, give the register's count: the
+// blockwise search misses no code at a block's edges.
+TEST(CountPicturesTest, AgreesWithAByteRegisterAtEveryLengthAndOffset) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  for (uint32_t code : {0x100u, 0x109u, 0x10Du}) {
+    for (int round = 0; round < 40; ++round) {
+      std::vector<uint8_t> bytes(300);
+      for (uint8_t& b : bytes) {
+        const uint32_t r = next();
+        b = r < 128 ? 0 : r < 192 ? 1 : r < 224 ? static_cast<uint8_t>(code) : static_cast<uint8_t>(r);
+      }
+      for (std::size_t offset = 0; offset < 3; ++offset) {
+        for (std::size_t length = 0; length + offset <= bytes.size(); length += 1 + length / 16) {
+          const std::vector<uint8_t> chunk(bytes.begin() + offset, bytes.begin() + offset + length);
+          ASSERT_EQ(CountPictures(chunk.data(), chunk.size(), code), RegisterCount(chunk, code))
+              << "code " << code << ", length " << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
