@@ -73,16 +73,16 @@ void MatroskaAction::MakeMatroska() {
     FindMkvmerge();
     Controls& controls = window_.Model();
     if (controls.FoundStreams().empty()) {
-      throw Error("No streams of \"" + window_.SourcePath() +
-                  "\" were read: press Read EVO first");
+      throw Error("No streams of \"" + window_.SourcePath() + "\" were read: press Read EVO first");
     }
     MatroskaRequest request;
-    request.series = FollowOnSeries(window_.SourcePath(), window_.ReadOptionsShown().continue_series);
+    request.series =
+        FollowOnSeries(window_.SourcePath(), window_.ReadOptionsShown().continue_series);
     request.streams = controls.FoundStreams();
     request.selection = controls.Streams().Ticked();
     request.labels = controls.Streams().LabelsOf();
-    request.title = SelectedTitleOf(controls.SelectedTitleJob(), request.series,
-                                    request.default_language);
+    request.title =
+        SelectedTitleOf(controls.SelectedTitleJob(), request.series, request.default_language);
     // Refused streams are said before a file is asked for.
     MatroskaJob job = PlanMatroska(request);
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The Matroska file of the current source from the window: "Make
-// Matroska…" on the Demux button's context menu (the right mouse button, or
-// the menu key while the button has the focus) and Ctrl+M. The window keeps
+// Matroska…" on the Demux button's context menu, and Ctrl+M. The window keeps
 // its controls as they are; the action is there exactly when Demux can be
 // pressed.
 

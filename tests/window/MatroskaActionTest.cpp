@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
@@ -161,10 +163,10 @@ TEST_F(MatroskaActionTest, MakesTheFileVantrelCliMakes) {
 
     const std::string cli_folder = out + "/" + c.evo + ".cli";
     fs::create_directories(cli_folder);
-    const std::string command =
-        "cd " + Quote(cli_folder) + " && " + Quote(VANTREL_CLI) + " mkv " +
-        Quote(disc + "/HVDVD_TS/" + c.evo) + " --xpl " + Quote(playlist) + " --audio " +
-        SlotList(ticked.audio) + " --sub " + SlotList(ticked.subpicture) + " >/dev/null";
+    const std::string command = "cd " + Quote(cli_folder) + " && " + Quote(VANTREL_CLI) + " mkv " +
+                                Quote(disc + "/HVDVD_TS/" + c.evo) + " --xpl " + Quote(playlist) +
+                                " --audio " + SlotList(ticked.audio) + " --sub " +
+                                SlotList(ticked.subpicture) + " >/dev/null";
     ASSERT_EQ(fixture::Run(command), 0) << command;
 
     EXPECT_EQ(FolderNames(folder), FolderNames(cli_folder));
@@ -214,8 +216,8 @@ TEST_F(MatroskaActionTest, CancelLeavesNoFile) {
   EXPECT_EQ(questions, 1);
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
-  EXPECT_TRUE(window->LogLines().contains(QString::fromStdString("Cancelled: " + mkv +
-                                                                 " was not made.")));
+  EXPECT_TRUE(
+      window->LogLines().contains(QString::fromStdString("Cancelled: " + mkv + " was not made.")));
   EXPECT_EQ(Buttons(), "11110");
 }
 
@@ -256,6 +258,42 @@ TEST_F(MatroskaActionTest, KeyboardAndRefusals) {
   QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_TRUE(fs::is_regular_file(mkv));
+}
+
+// mkvmerge's warnings on damaged audio reach the log, naming the file, and a
+// box says that it warned: the file is kept, but no silent success.
+TEST_F(MatroskaActionTest, WarningsAreNoSilentSuccess) {
+  std::ifstream in(disc + "/HVDVD_TS/EPISODE_1.EVO", std::ios::binary);
+  std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32_t seed = 1;
+  for (std::size_t i = 600000; i < 800000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    damaged[i] = static_cast<char>(seed >> 16);
+  }
+  const std::string source = work.Path() + "/DAMAGED.EVO";
+  std::ofstream(source, std::ios::binary) << damaged;
+  Start();
+  DropFile(source);
+  Click(Find("bCheck"));
+  for (int slot = 0; slot < 16; ++slot) {
+    QCheckBox* box = BoxNamed(QStringLiteral("cbSub%1").arg(slot, 2, 10, QLatin1Char('0')));
+    if (box->isChecked()) Click(box);
+  }
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+  const std::string mkv = out + "/damaged.mkv";
+  AnswerDialog(mkv);
+  MakeFromMenu();
+  const QString prefix = QString::fromStdString("mkvmerge warning on " + mkv + ": ");
+  const QStringList log = window->LogLines();
+  const auto warnings = std::count_if(log.begin(), log.end(),
+                                      [&](const QString& line) { return line.startsWith(prefix); });
+  EXPECT_GE(warnings, 1) << log.join('\n').toStdString();
+  EXPECT_EQ(errors,
+            QStringList{QString::fromStdString("mkvmerge warned (" + std::to_string(warnings) +
+                                               (warnings == 1 ? " warning" : " warnings") +
+                                               ", in the log); " + mkv + " was made.")});
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"damaged.mkv"});
 }
 
 }  // namespace
