@@ -18,7 +18,8 @@ QString AboutText() {
              "Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later). "
              "Vantrel comes with no warranty.\n\n"
              "Keys: Alt with the underlined letter presses a button or shows a page; "
-             "Ctrl+O chooses a source, Ctrl+Q closes the window, F1 shows this box.")
+             "Ctrl+O chooses a source, Ctrl+M makes the Matroska file of the ticked streams, "
+             "Ctrl+Q closes the window, F1 shows this box.")
       .arg(QStringLiteral(VANTREL_VERSION));
 }
 

@@ -26,6 +26,7 @@
 #include "window/About.h"
 #include "window/Layout.h"
 #include "window/Logo.h"
+#include "window/MatroskaAction.h"
 #include "window/Paths.h"
 #include "window/Placement.h"
 #include "window/Settings.h"
@@ -84,6 +85,7 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   Connect();
   AddShortcuts();
   new vantrel::ChapterMenu(*this, f_.tvXPL);
+  new vantrel::MatroskaAction(*this, f_.bDemux);
 
   // Drops of files on a control that takes text drops count as drops on the
   // window.

@@ -14,6 +14,7 @@ struct SettingsValues;
 
 namespace vantrel {
 class ChapterMenu;
+class MatroskaAction;
 }
 namespace vantrel::window {
 class Placement;
@@ -27,8 +28,10 @@ class Placement;
 //
 // The rooms of the window: Layout (design sizes, anchors, fonts), Widgets
 // (its own kinds of control), Form (building the controls), Placement (the
-// outer bounds), Settings (the settings file, as plain values), About; here
-// the events and handlers, in Adapter.cpp the roles and the ControlsView.
+// outer bounds), Settings (the settings file, as plain values), About,
+// TitleActions (the chapter menu, the delay tooltips), MatroskaAction (the
+// Matroska file from the Demux button's menu); here the events and handlers,
+// in Adapter.cpp the roles and the ControlsView.
 class TfMain : public QMainWindow,
                public vantrel::Log,
                public vantrel::Status,
@@ -122,6 +125,7 @@ class TfMain : public QMainWindow,
 
  private:
   friend class vantrel::ChapterMenu;  // saves chapters as an operation of the window
+  friend class vantrel::MatroskaAction;  // makes a Matroska file as one
 
   // What the controls do when used, and the window's keys.
   void Connect();

@@ -1,0 +1,109 @@
+#include "window/MatroskaAction.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "engine/Error.h"
+#include "operations/Matroska.h"
+#include "operations/Title.h"
+#include "window/Main.h"
+#include "window/Paths.h"
+
+namespace vantrel {
+
+using window::FromPath;
+using window::ToPath;
+
+namespace {
+
+// The title that the last Read XPL selected, when its clips are exactly the
+// files of the series; none otherwise.
+std::optional<PlaylistTitle> SelectedTitleOf(const std::optional<PlaylistJob>& job,
+                                             const SourceSeries& series,
+                                             std::string& default_language) {
+  if (!job) return std::nullopt;
+  PlaylistModel model = ReadPlaylist(job->path);
+  const PlaylistTitle* selected = TitleOfSource(model, *job);
+  if (!selected) return std::nullopt;
+  // Among several titles with the same clips, the selected one.
+  PlaylistModel only;
+  only.titles = {*selected};
+  if (!TitleOfSeries(only, series)) return std::nullopt;
+  default_language = model.default_language;
+  return only.titles.front();
+}
+
+}  // namespace
+
+MatroskaAction::MatroskaAction(TfMain& window, QPushButton* demux)
+    : QObject(&window), window_(window), demux_(demux) {
+  dialog_ = new QFileDialog(&window, QStringLiteral("Make the Matroska file"));
+  dialog_->setObjectName(QStringLiteral("sdMatroska"));
+  dialog_->setOption(QFileDialog::DontUseNativeDialog);
+  dialog_->setFileMode(QFileDialog::AnyFile);
+  dialog_->setAcceptMode(QFileDialog::AcceptSave);
+  dialog_->setNameFilters({QStringLiteral("Matroska files (*.mkv)")});
+  dialog_->setDefaultSuffix(QStringLiteral("mkv"));
+  dialog_->setSizeGripEnabled(true);
+  dialog_->setDirectory(QDir::homePath());
+
+  // A context menu leaves the button's look and place as they are.
+  demux_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(demux_, &QWidget::customContextMenuRequested, this, &MatroskaAction::ShowMenu);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window), &QShortcut::activated, this,
+          &MatroskaAction::MakeMatroska);
+}
+
+void MatroskaAction::ShowMenu(const QPoint& position) {
+  if (!demux_->isEnabled()) return;
+  QMenu menu(demux_);
+  menu.setObjectName(QStringLiteral("pmDemux"));
+  QAction* make = menu.addAction(QStringLiteral("Make &Matroska…"));
+  make->setObjectName(QStringLiteral("aMakeMatroska"));
+  if (menu.exec(demux_->mapToGlobal(position)) == make) MakeMatroska();
+}
+
+void MatroskaAction::MakeMatroska() {
+  // Disabled while an operation runs, and by the rule that a stream is ticked.
+  if (!demux_->isEnabled()) return;
+  window_.RunOperation([this] {
+    FindMkvmerge();
+    Controls& controls = window_.Model();
+    if (controls.FoundStreams().empty()) {
+      throw Error("No streams of \"" + window_.SourcePath() + "\" were read: press Read EVO first");
+    }
+    MatroskaRequest request;
+    request.series =
+        FollowOnSeries(window_.SourcePath(), window_.ReadOptionsShown().continue_series);
+    request.streams = controls.FoundStreams();
+    request.selection = controls.Streams().Ticked();
+    request.labels = controls.Streams().LabelsOf();
+    request.title =
+        SelectedTitleOf(controls.SelectedTitleJob(), request.series, request.default_language);
+    // Refused streams are said before a file is asked for.
+    MatroskaJob job = PlanMatroska(request);
+
+    // Home first, then where the last file went.
+    dialog_->selectFile(ToPath(request.series.base_name) + QStringLiteral(".mkv"));
+    if (!window_.runDialog(*dialog_)) return;
+    const QString path = dialog_->selectedFiles().value(0);
+    if (path.isEmpty()) return;
+    job.output = FromPath(path);
+
+    window_.ShowPage(Page::Status);
+    controls.Names().output_base_name = request.series.base_name;
+    const MatroskaResult made =
+        vantrel::MakeMatroska(window_.state_, job, window_.ReadOptionsShown(), Reporter(window_));
+    if (!made.cancelled && !made.warnings.empty()) {
+      const std::size_t count = made.warnings.size();
+      window_.ShowError("mkvmerge warned (" + std::to_string(count) +
+                        (count == 1 ? " warning" : " warnings") + ", in the log); " + job.output +
+                        " was made");
+    }
+  });
+}
+
+}  // namespace vantrel
