@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a command and prints its wall time in seconds and its peak resident
 // set size in KiB: "SECONDS KIB". The command's own output is discarded
 // unless --keep-output is given first.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by scripts/run and scripts/test: installs the Debian packages that
 # are missing (one apt-get update first), then configures and builds.
 set -euo pipefail

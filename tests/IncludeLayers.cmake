@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the include lines of src/ and tools/ against the layers: a folder
 # includes its own headers and those of the layers below it, never a higher
 # one, and every include of ours names its folder ("engine/File.h").

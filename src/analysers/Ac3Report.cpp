@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Dolby Digital Plus report: the first AC-3 or E-AC-3 sync frame of a
 // stream's first payload chunk.
 #include "analysers/Ac3Report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DTS report: every core frame header and channel-extension sync word of
 // a stream's first payload chunk.
 #include "analysers/DtsReport.h"

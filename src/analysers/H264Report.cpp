@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The H.264 report: access units before the first one of I slices only, and
 // the profile and level of every sequence parameter set.
 #include "analysers/H264Report.h"

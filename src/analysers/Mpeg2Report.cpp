@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MPEG-2 video report: pictures before the first sequence header, the
 // fields of the sequence header, the progressive flag of the sequence
 // extension, illegal picture coding types and the first time stamp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VC-1 report: frames before the first sequence header, the fields of the
 // sequence header and its display extension up to the frame rate, and the
 // first time stamp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // vantrel-cli's arguments: the commands, their options, and the help texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-cli: the operations of the window, for scripts.
 #include <fcntl.h>
 #include <unistd.h>

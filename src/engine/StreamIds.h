@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The identifying bytes of an HD DVD program stream and the fixed places of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A title's chapter marks as a file for a muxer: a Matroska chapter file

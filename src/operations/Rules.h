@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The rules of the stream selection, as values: what a reset, a Read EVO and

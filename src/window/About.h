@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The About box (F1): what Vantrel is, its version, its licence and the keys

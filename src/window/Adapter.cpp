@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window as the application sees it: the roles the operations report
 // through (message log, status bar, hand-back, Cancel) and the view of the
 // Controls model (stream boxes, buttons, page, paths, playlist text and tree).

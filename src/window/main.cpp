@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel: the window. Usage: vantrel [--read] [--screenshot FILE] [FILE]
 #include "window/Main.h"
 

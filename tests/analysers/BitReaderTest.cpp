@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bit reader the header reports read their fields with.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Short streams encoded by FFmpeg, wrapped into an EVO and scanned: the header
 // report lines must agree with what ffprobe, and FFmpeg's header trace, read
 // from the same elementary streams, and the facts the scanner keeps must give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The named fields of each report, spot values from parsed fixtures: the
 // fields carry the same facts as the lines, with the numbers the lines only
 // show as text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every report over random and cut-off chunks at random places of the read
 // buffer, right up to its last byte. Run under the sanitizers these catch any
 // read outside the buffer or the tables. Whatever the chunk, the facts format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-cli stopped by a signal or unable to write its log, run as a real
 // process: the exit status, what stderr says is left incomplete, and the log
 // on stdout up to the stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-cli as a script uses it: the log on stdout, exit codes, usage
 // errors, and its demux output checked against FFmpeg as an independent
 // reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-cli mkv as a script uses it: a disc's title as one Matroska file,
 // read back by mkvmerge and ffprobe; the Matroska file of a source and its
 // follow-on file named after them in the working directory, with what the

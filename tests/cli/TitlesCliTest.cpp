@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-cli on a disc as a user names it: titles, chapters, whole titles
 // through read, demux and rebuild, the read document checked against its
 // schema, ffprobe and docs/json.md, and the help of every command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Another program run by an operation: found on the PATH, started without a
 // shell, its lines read, and stopped when asked.
 #include "engine/ChildProcess.h"

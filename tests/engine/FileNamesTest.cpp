@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file-name helpers: name parts, the follow-on file, names fit for a file.
 #include <gtest/gtest.h>
 

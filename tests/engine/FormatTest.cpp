@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The texts of durations, reals and time stamps in the log.
 #include <gtest/gtest.h>
 

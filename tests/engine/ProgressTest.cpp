@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress text of a pass.
 #include <gtest/gtest.h>
 

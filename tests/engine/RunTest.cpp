@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files of a run: the guard of a run closes every file it holds when it
 // goes, with what was written out; a run that ends well closes them and hears
 // of the first failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the reads of a pass end must not change what it finds or writes: the
 // scanner's state, its window of the last four bytes included, carries over
 // from one block to the next. Found by the fuzz targets (scan and demux) with

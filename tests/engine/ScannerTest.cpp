@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pack and PES scanner in Scan mode: announcements, slot rules, first time
 // stamps, the system header line, progress, fast check, cancel, and damaged
 // input; and its picture count over a chunk.

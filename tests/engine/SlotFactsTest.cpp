@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The facts a Read EVO pass keeps per slot: the first time stamp as logged
 // and with its bit 32, and the header report of the kinds that have one, kept
 // once per slot and pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output files that write behind, on the helper thread, leave exactly what
 // files writing by themselves leave: the same bytes when all goes well, and
 // under a full disk or a single failed write at any byte the same error and

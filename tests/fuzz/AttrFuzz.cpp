@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playlist's text helpers on arbitrary bytes: the tag-line scanner, the
 // title selection, GetAttr, GetAttrInt and ParseInt. Input: an attribute
 // name up to the first 0x00 byte, then the text.

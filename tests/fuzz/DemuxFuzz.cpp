@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Demux over an arbitrary file, with outputs created for every other slot of
 // each kind, through the real file layer. The first byte chooses a read size;
 // the file is demuxed once with whole reads and once with reads of that size,

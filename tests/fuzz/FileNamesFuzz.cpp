@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file-name helpers on arbitrary names: the parts of a path add up to
 // the path, and the follow-on file is either nothing or an existing file in
 // the same folder, whose name differs from the source's in one digit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the seed corpora of the fuzz targets into a folder (one subfolder
 // per target), from the fixture builder, the header fixtures and, when given,
 // the first packs of the sample disc and its playlist:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playlist model over arbitrary bytes: a model or an error with a
 // message. A model never names a file outside HVDVD_TS, holds no negative
 // time, and is the same when built twice; its chapter files and JSON

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rebuild over an arbitrary file, through the real file layer: Read EVO fills
 // the stream table and ticks what it found, the first input bytes untick some
 // of it, then Rebuild writes the new file. Run once with whole reads and once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One header report over an arbitrary chunk placed anywhere in the read
 // buffer, often flush with its end so that any read past the chunk lands
 // outside the buffer. Built once per report; VANTREL_FUZZ_REPORT picks it

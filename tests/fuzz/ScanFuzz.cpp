@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Read EVO over an arbitrary file: the scanner in Scan mode with every report
 // on, through the real file layer. The first byte chooses a read size; the
 // file is scanned once with whole reads and once with reads of that size, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Read XPL over an arbitrary playlist file, through the real file layer. The
 // run either ends with "Done." or fails with a message; either way the
 // playlist is closed and Read XPL is enabled again.

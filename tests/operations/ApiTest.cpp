@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operations as a front end calls them: values in, results as data out,
 // over a source series of any length, and the selection rules that
 // vantrel-cli and the window share.

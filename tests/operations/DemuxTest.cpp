@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Demux: the bytes of every stream kind, .sup records, the transcript and
 // names, cancel, and every failure leaving closed files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every operation (Read EVO, Demux, Rebuild, Read XPL) under file faults at
 // positions walked over the whole run: a read that fails with EIO or returns
 // nothing early at the k-th read, a full disk after b bytes written, a failing

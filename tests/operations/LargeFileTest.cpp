@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A source over 4 GiB: a sparse file with packs at its start, on both sides
 // of the 4 GiB mark and at its end, and a small follow-on file. Sizes,
 // progress texts, the fast-check stop, the follow-on pass, the payload that

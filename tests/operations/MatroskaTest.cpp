@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Matroska operation on the sample disc's "Episodes 1-3" title (three EVO
 // files; the clock restarts at the second and jumps at the third), handed
 // over as a front end does (OpenDisc, MakeTitleRun, Read EVO, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Read EVO: the transcript, the follow-on file, the selection and its labels,
 // the frame report, the buttons, and failures.
 #include <gtest/gtest.h>

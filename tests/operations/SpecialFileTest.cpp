@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sources, follow-on files, playlists and outputs that are no regular file (a
 // FIFO, a device, a socket, a pipe): every operation refuses them at once with
 // a message naming the file, before it makes or empties any output, and never

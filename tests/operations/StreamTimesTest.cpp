@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Delays against the video: rounding, the 33-bit clock wrap, a series whose
 // clock restarts between files, and the read document built from it.
 #include <gtest/gtest.h>

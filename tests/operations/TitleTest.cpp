@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A disc title as a run: its clips as the series, its tracks labelled as
 // Read XPL labels them, the title Read XPL selects for a source, the clips
 // checked before a run, and the chapter file saved through the output layer.

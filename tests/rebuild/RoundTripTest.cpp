@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rebuilt files read back by an independent reader and by our own: ffprobe
 // lists exactly the kept streams under their ids, and Demux of the rebuilt
 // file gives, stream by stream, the same payload bytes as Demux of the source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A fault plan of the file layer for the life of a scope, for tests and fuzz

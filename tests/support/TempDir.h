@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Files for tests and fuzz targets: a temporary folder, reading a file back,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fixture builder: whole packs, and FFmpeg as an independent reader of
 // its stream ids and time stamps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FFmpeg and MKVToolNix as independent readers of the sample disc: the
 // feature's two files hold the streams the disc tool writes, and in the
 // episodes every stream the playlist lists is there, of the codec it names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window from the keyboard: the mnemonics of the buttons, pages and
 // option boxes, Ctrl+O, Ctrl+Q and F1; and the playlist labels that do not
 // fit their box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controls as the user meets them: names, kinds, places, texts, tooltips,
 // start states, pages, tab order, the logo and the file dialogs.
 #include <QFileSystemModel>

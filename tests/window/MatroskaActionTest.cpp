@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Make Matroska…" on the Demux button: the file the window makes after Read
 // EVO and Read XPL, read back by mkvmerge and compared with what vantrel-cli
 // mkv makes of the same source, playlist and selection; the progress in the

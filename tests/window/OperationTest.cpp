@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operations run from the window's buttons: the enable states before,
 // during and after a pass, Cancel with and without its question, the guard
 // against a second operation, and closing the window during a pass.

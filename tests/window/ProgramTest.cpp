@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The vantrel program as a desktop starts it: without a display, on screens
 // that changed since the last run, under X11 with a window manager's frame,
 // and the desktop entry that offers it.

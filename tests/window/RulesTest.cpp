@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own rules: drops, browsing, the selection rule on real clicks,
 // the message log and the status bar, and the error box.
 #include <QDir>

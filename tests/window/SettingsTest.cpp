@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file: loaded at the first activation, written at close.
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window shows of a disc title: the stream boxes' delay tooltips
 // after Read EVO, and "Save chapters…" on the playlist tree's Chapter node,
 // driven through the real context menu and compared with what vantrel-cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Builds EVO input for tests and for the sample disc tool: MPEG-2 program

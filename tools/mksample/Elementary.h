@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The elementary streams of the sample disc: VC-1 headers and frames, DVD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The sample disc: FEATURE_1.EVO and FEATURE_2.EVO, one time line over both.

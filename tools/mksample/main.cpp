@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel-mksample: writes the sample disc used by the tests and scripts/run,
 // or one large EVO for benchmarks.
 //
