@@ -42,14 +42,7 @@ bool HaveMkvmerge() {
   return fixture::Installed({"mkvmerge"});
 }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using fixture::FolderNames;
 
 TEST(MkvCliTest, WithoutMkvmergeOnThePathItSaysWhichPackageToInstall) {
   fixture::TempDir dir;

@@ -50,14 +50,7 @@ bool HaveTools() {
              "command -v ffmpeg) >/dev/null 2>&1") == 0;
 }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using fixture::FolderNames;
 
 // Title 4 of a copy of the sample disc as the window hands it over: Read EVO
 // over its clips, the streams labelled and ticked by the title's tracks, and

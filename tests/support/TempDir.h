@@ -37,6 +37,8 @@ class TempDir {
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // True when no open file holds the lock on path (or path does not exist): the
 // operation that opened it has closed it again.

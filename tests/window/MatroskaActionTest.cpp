@@ -5,10 +5,8 @@
 // status bar; Cancel through the Cancel control; a cancelled dialog; the
 // refusals.
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
-#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
+#include "support/TempDir.h"
 #include "support/Commands.h"
 
 namespace vantrel::window_test {
@@ -27,14 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::Quote;
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using fixture::FolderNames;
 
 // mkvmerge's identification of a Matroska file, without what differs from
 // one run to the next or names the file.
@@ -87,20 +79,7 @@ class MatroskaActionTest : public WindowTest {
   // first entry. Returns the menu's actions; none when no menu opened.
   QStringList MakeFromMenu() {
     QWidget* demux = Find("bDemux");
-    QStringList actions;
-    QTimer::singleShot(0, window.get(), [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* action : menu->actions()) actions << action->text();
-      QTest::keyClick(menu, Qt::Key_Down);
-      QTest::keyClick(menu, Qt::Key_Return);
-    });
-    const QPoint at = demux->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, demux->mapToGlobal(at));
-    QCoreApplication::sendEvent(demux, &event);
-    // A menu that was not shown would be there at the next turn.
-    QCoreApplication::processEvents();
-    return actions;
+    return ChooseFirstOfContextMenu(demux, demux->rect().center());
   }
 
   // Answers the dialog with this file.

@@ -4,13 +4,10 @@
 // driven through the real context menu and compared with what vantrel-cli
 // writes for the same title.
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -64,17 +61,7 @@ class TitleActionsTest : public WindowTest {
     EXPECT_EQ(nodes.size(), 1);
     if (nodes.isEmpty()) return {};
     const QPoint at = tree->visualItemRect(nodes[0]).center();
-    QStringList actions;
-    QTimer::singleShot(0, window.get(), [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* action : menu->actions()) actions << action->text();
-      QTest::keyClick(menu, Qt::Key_Down);
-      QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(tree->viewport(), &event);
-    return actions;
+    return ChooseFirstOfContextMenu(tree->viewport(), at);
   }
 
   // Answers the chapter dialog with a file type and a file.

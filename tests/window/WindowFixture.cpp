@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "WindowFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +42,23 @@ bool WaitFor(const std::function<bool()>& condition, int timeout_ms) {
     QTest::qWait(5);
   }
   return true;
+}
+
+QStringList ChooseFirstOfContextMenu(QWidget* widget, const QPoint& at) {
+  QStringList actions;
+  // The menu runs its own event loop: it is answered from inside it.
+  QTimer::singleShot(0, widget, [&actions] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions()) actions << action->text();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QCoreApplication::sendEvent(widget, &event);
+  // A menu that was not shown would be there at the next turn.
+  QCoreApplication::processEvents();
+  return actions;
 }
 
 WindowTest::WindowTest() : state(std::make_unique<AppState>()) {

@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QList>
 #include <QMap>
+#include <QPoint>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -53,6 +55,11 @@ QChar Mnemonic(const QString& caption);
 
 // Serves the event loop until condition holds; false after timeout_ms.
 bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+// Opens the context menu of widget at `at` (in widget's coordinates), as a
+// right click does, and chooses the menu's first action from the keyboard.
+// Returns the texts of the menu's actions; none when no menu opened.
+QStringList ChooseFirstOfContextMenu(QWidget* widget, const QPoint& at);
 
 using fixture::CopySampleDisc;
 
