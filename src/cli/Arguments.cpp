@@ -66,6 +66,11 @@ constexpr char kReadOptions[] =
     "      --no-count-frames  do not count the video frames\n"
     "      --no-details       leave out the first time stamps and header reports\n";
 
+// The output folder of demux and rebuild.
+constexpr char kOutputFolder[] =
+    "Output:\n"
+    "  -o, --output DIR       the output folder, which must exist (default: the\n"
+    "                         working directory)\n";
 constexpr char kHelpOption[] =
     "  -h, --help             show this help and exit\n";
 
@@ -149,10 +154,8 @@ std::string DemuxHelp() {
          "\n"
          "Source:\n" +
          kTitleOption + kXplOption + "\n" + kStreamOptions +
-         "\n"
-         "Output:\n"
-         "  -o, --output DIR       the output folder, which must exist (default: the\n"
-         "                         working directory)\n"
+         "\n" +
+         kOutputFolder +
          "      --video-ext EXT    extension of the video files (default: mpv)\n"
          "      --audio-ext EXT    extension of the audio files (default: mpa)\n"
          "      --sub-ext EXT      extension of the subpicture files (default: sup)\n"
@@ -168,10 +171,8 @@ std::string RebuildHelp() {
          "\n"
          "Source:\n" +
          kTitleOption + kXplOption + "\n" + kStreamOptions +
-         "\n"
-         "Output:\n"
-         "  -o, --output DIR       the output folder, which must exist (default: the\n"
-         "                         working directory)\n"
+         "\n" +
+         kOutputFolder +
          "\n" +
          kReadOptions + kHelpOption + "\n" + kDiscText + "\n" + kLogNotes + "\n" + kExitStatus;
 }
