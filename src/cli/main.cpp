@@ -113,6 +113,7 @@ std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
   MatroskaRequest request;
   request.series = series;
   request.streams = found.streams;
+  if (found.files.size() == series.files.size()) request.file_streams = found.file_streams;
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");

@@ -113,8 +113,12 @@ void Controls::bCheckClick(const ReadOptions& options) {
   const SourceSeries series = FollowOnSeries(source_path_, options.continue_series);
   names_.output_base_name = series.base_name;
   found_streams_.clear();
+  found_files_.clear();
+  found_file_streams_.clear();
   const ReadEvoResult result = ReadEvo(state_, series, options, report_);
   found_streams_ = result.streams;
+  for (const SourceFile& file : result.files) found_files_.push_back(file.path);
+  found_file_streams_ = result.file_streams;
 
   StreamSelection found = streams_;
   SelectFoundStreams(found, result.streams);

@@ -101,6 +101,13 @@ class Controls {
   // time stamps: what DelayTooltip takes. A Read XPL or a new source leaves
   // them as they are.
   const std::vector<FoundStream>& FoundStreams() const { return found_streams_; }
+  // The files the last Read EVO read and the streams of each
+  // (ReadEvoResult::file_streams): what a made Matroska file of the same
+  // files is measured against.
+  const std::vector<std::string>& FoundFiles() const { return found_files_; }
+  const std::vector<std::vector<FoundStream>>& FoundFileStreams() const {
+    return found_file_streams_;
+  }
   // The job of the last Read XPL, when it selected a title: what
   // TitleOfSource takes to find that title in the playlist model. None
   // before, and after a Read XPL that selected none or failed.
@@ -123,6 +130,8 @@ class Controls {
   std::string playlist_path_;
   SourceNames names_;
   std::vector<FoundStream> found_streams_;
+  std::vector<std::string> found_files_;
+  std::vector<std::vector<FoundStream>> found_file_streams_;
   std::optional<PlaylistJob> selected_title_job_;
 };
 

@@ -80,6 +80,10 @@ void MatroskaAction::MakeMatroska() {
     request.series =
         FollowOnSeries(window_.SourcePath(), window_.ReadOptionsShown().continue_series);
     request.streams = controls.FoundStreams();
+    // The first time stamps of each file, when the last Read EVO read these.
+    if (controls.FoundFiles() == request.series.files) {
+      request.file_streams = controls.FoundFileStreams();
+    }
     request.selection = controls.Streams().Ticked();
     request.labels = controls.Streams().LabelsOf();
     request.title =

@@ -556,9 +556,9 @@ constexpr EpisodeClip kConcertClips[] = {
 };
 constexpr EpisodeAudio kConcertAudio[] = {
     {AudioCodec::Eac3, false, 0xC0, 900, {6, 384, 440}},   // +10 ms, English
-    {AudioCodec::Dts, false, 0x88, -900, {6, 768, 550}},   // -10 ms, Deutsch
-    {AudioCodec::TrueHd, false, 0xB0, 2700, {6, 0, 330}},  // +30 ms, English
-    {AudioCodec::Ac3, false, 0x80, -1800, {2, 192, 660}},  // -20 ms, Commentary
+    {AudioCodec::Dts, false, 0x89, -900, {6, 768, 550}},   // -10 ms, Deutsch
+    {AudioCodec::TrueHd, false, 0xB2, 2700, {6, 0, 330}},  // +30 ms, English
+    {AudioCodec::Ac3, false, 0x83, -1800, {2, 192, 660}},  // -20 ms, Commentary
 };
 constexpr TitleSubpicture kConcertSubpictures[] = {{0x20, 45000, 400}};
 

@@ -38,9 +38,9 @@
 // lay it out: every picture starts its own packet with its own PTS, the I and
 // P pictures also with a DTS. Audio set off from the video's first PTS:
 //   E-AC-3 5.1 384 kbit/s, substream 0xC0 (slot 0): +10 ms
-//   DTS core 5.1 768 kbit/s, substream 0x88 (slot 1): -10 ms
-//   Dolby TrueHD 5.1, substream 0xB0 (slot 2): +30 ms
-//   AC-3 2/0 192 kbit/s, substream 0x80 (slot 3): -20 ms
+//   DTS core 5.1 768 kbit/s, substream 0x89 (slot 1): -10 ms
+//   Dolby TrueHD 5.1, substream 0xB2 (slot 2): +30 ms
+//   AC-3 2/0 192 kbit/s, substream 0x83 (slot 3): -20 ms
 // Subpicture 0x20 (slot 0), the first unit 0.5 s after the first video frame.
 
 #include <cstdint>
