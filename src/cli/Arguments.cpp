@@ -234,6 +234,12 @@ std::string MkvHelp() {
          "after it (OUT.Subpicture.00.sup). The file is made in a private folder\n"
          "beside OUT and moved into place when mkvmerge is done.\n"
          "\n"
+         "Before that the file is measured: each audio track's offset against the\n"
+         "video at the start and after each join is read back and compared with the\n"
+         "source's. A track more than 1 ms off is corrected with mkvmerge's --sync,\n"
+         "found by a probe mux of the first seconds (a second mux when that is not\n"
+         "enough); the log says what was measured and done.\n"
+         "\n"
          "Source:\n" +
          kTitleOption +
          "      --xpl PLAYLIST     after Read EVO, run Read XPL on PLAYLIST: the title\n"
@@ -248,6 +254,11 @@ std::string MkvHelp() {
          "  -o, --output OUT       the Matroska file, replaced if it exists; an existing\n"
          "                         folder takes BASE.mkv (default: BASE.mkv in the\n"
          "                         working directory)\n"
+         "      --json             instead of the log, one JSON document on stdout: the\n"
+         "                         file made, its title, each track with its source\n"
+         "                         stream and offsets against the video in the source\n"
+         "                         and in the file, the chapters and the warnings\n"
+         "                         (docs/json.md)\n"
          "\n" +
          kReadOptions + kHelpOption +
          "\n" + kDiscText +
@@ -260,7 +271,9 @@ std::string MkvHelp() {
          "A cancel stops mkvmerge and leaves no Matroska file.\n"
          "\n" +
          kExitStatus +
-         "A run that mkvmerge warned about exits with 1 and keeps the Matroska file.\n";
+         "A run that mkvmerge warned about exits with 1 and keeps the Matroska file;\n"
+         "so does a run whose file stays out of sync, with an error that names the\n"
+         "tracks and their offsets.\n";
 }
 
 // A title number: decimal digits, 1 or more, that fit an int.
@@ -343,7 +356,7 @@ Arguments ParseArguments(int argc, char** argv) {
       value(a.xpl);
     } else if ((reads || chapters) && arg == "--title") {
       value(title);
-    } else if ((a.command == "read" || titles) && arg == "--json") {
+    } else if ((a.command == "read" || a.command == "mkv" || titles) && arg == "--json") {
       a.json = true;
     } else if ((output || chapters) && (arg == "-o" || arg == "--output")) {
       value(a.output);

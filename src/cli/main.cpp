@@ -129,8 +129,10 @@ std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
       request.default_language = model.default_language;
     }
   }
-  const MatroskaResult made = MakeMatroska(state, request, options, report, &host);
+  const MatroskaJob job = PlanMatroska(request);
+  const MatroskaResult made = MakeMatroska(state, job, options, report, &host);
   host.OperationFinished();
+  if (a.json && !made.cancelled && !made.output.empty()) host.WriteText(MatroskaJson(job, made));
   return made.warnings;
 }
 

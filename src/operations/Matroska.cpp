@@ -366,6 +366,7 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   job.subpictures = request.selection.subpicture;
   if (title != nullptr) {
     job.title = title->name;
+    job.title_number = title->number;
     if (!title->chapters.empty()) {
       job.chapters = MatroskaChapters(*title, request.default_language);
     }

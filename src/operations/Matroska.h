@@ -87,6 +87,7 @@ struct MatroskaJob {
   std::string subpicture_extension = "sup";
   std::string chapters;  // a Matroska chapter file (XML); empty for none
   std::string title;     // the segment title; empty for none
+  std::optional<int> title_number;  // the playlist title's number, when one plays the files
   std::string output;    // the Matroska file
   // What Read EVO found in each file of the series (ReadEvoResult::
   // file_streams): each stream's first PTS, against which the made file is

@@ -162,6 +162,26 @@ std::string OffsetText(double ms) {
   return text;
 }
 
+MatroskaFacts ReadMatroskaFacts(const std::string& path) {
+  Reader reader(path);
+  const AVFormatContext* context = reader.Context();
+  MatroskaFacts facts;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    const AVStream* stream = context->streams[i];
+    facts.tracks.push_back({CodecName(stream->codecpar->codec_id),
+                            (stream->disposition & AV_DISPOSITION_DEFAULT) != 0});
+  }
+  for (unsigned i = 0; i < context->nb_chapters; ++i) {
+    const AVChapter* chapter = context->chapters[i];
+    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+    facts.chapters.push_back(
+        {static_cast<double>(chapter->start) * 1000.0 * chapter->time_base.num /
+             chapter->time_base.den,
+         title != nullptr && title->value != nullptr ? title->value : ""});
+  }
+  return facts;
+}
+
 std::vector<TrackOffsets> MeasureOffsets(const std::string& path, int video,
                                          const std::vector<CheckedTrack>& tracks,
                                          std::size_t clips) {

@@ -61,6 +61,25 @@ std::vector<TrackOffsets> MeasureOffsets(const std::string& path, int video,
                                          const std::vector<CheckedTrack>& tracks,
                                          std::size_t clips);
 
+// What a Matroska file says of itself, from its header: each track (in the
+// order of their numbers) and the chapters.
+struct MatroskaFacts {
+  struct Track {
+    std::string codec;  // as TrackOffsets::codec
+    bool default_track = false;
+  };
+  struct Chapter {
+    double start_ms = 0;
+    std::string name;
+  };
+  std::vector<Track> tracks;
+  std::vector<Chapter> chapters;
+};
+
+// Reads the facts of `path`. Throws Error "Cannot read file "<path>".
+// <reason>" as MeasureOffsets.
+MatroskaFacts ReadMatroskaFacts(const std::string& path);
+
 // The offsets as one line of text, "+10.0 ms" (one decimal, signed unless 0).
 std::string OffsetText(double ms);
 
