@@ -127,6 +127,10 @@ std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
     if (const PlaylistTitle* played = TitleOfSeries(model, series)) {
       request.title = *played;
       request.default_language = model.default_language;
+    } else {
+      report.log("No playlist title plays exactly " + NamePart(series.files.front()) +
+                 (series.files.size() > 1 ? " and its follow-on files" : "") +
+                 ": the stream labels name the tracks.");
     }
   }
   const MatroskaJob job = PlanMatroska(request);

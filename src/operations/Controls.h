@@ -112,6 +112,12 @@ class Controls {
   // TitleOfSource takes to find that title in the playlist model. None
   // before, and after a Read XPL that selected none or failed.
   const std::optional<PlaylistJob>& SelectedTitleJob() const { return selected_title_job_; }
+  // SelectedTitleJob when its playlist may name the tracks of `source`: the
+  // Read XPL ran while `source` was the source, or its playlist is that of
+  // the disc folder `source` lies in (.../HVDVD_TS/NAME.EVO:
+  // .../ADV_OBJ/VPLST000.XPL). None otherwise: a playlist read for another
+  // source, of another disc, never names this one's tracks.
+  std::optional<PlaylistJob> TitleJobFor(const std::string& source) const;
   // Sets one slot as given, without a rule; to start from a given selection.
   void SetSlot(Kind kind, int slot, const SlotChoice& choice);
 
@@ -133,6 +139,7 @@ class Controls {
   std::vector<std::string> found_files_;
   std::vector<std::vector<FoundStream>> found_file_streams_;
   std::optional<PlaylistJob> selected_title_job_;
+  std::string selected_title_source_;  // the source when that Read XPL ran
 };
 
 }  // namespace vantrel

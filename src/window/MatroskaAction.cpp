@@ -8,6 +8,7 @@
 #include <QShortcut>
 
 #include "engine/Error.h"
+#include "engine/FileNames.h"
 #include "operations/Matroska.h"
 #include "operations/Title.h"
 #include "window/Main.h"
@@ -86,8 +87,15 @@ void MatroskaAction::MakeMatroska() {
     }
     request.selection = controls.Streams().Ticked();
     request.labels = controls.Streams().LabelsOf();
-    request.title =
-        SelectedTitleOf(controls.SelectedTitleJob(), request.series, request.default_language);
+    // Only a playlist of this source's disc, or one read for this source,
+    // names its tracks.
+    request.title = SelectedTitleOf(controls.TitleJobFor(window_.SourcePath()), request.series,
+                                    request.default_language);
+    if (!request.title && controls.SelectedTitleJob()) {
+      Reporter(window_).log("No playlist title plays exactly " + NamePart(request.series.files.front()) +
+                            (request.series.files.size() > 1 ? " and its follow-on files" : "") +
+                            ": the stream labels name the tracks.");
+    }
     // Refused streams are said before a file is asked for.
     MatroskaJob job = PlanMatroska(request);
 
