@@ -93,8 +93,8 @@ TEST(MatroskaSyncTest, AShiftedTrackIsMeasuredWhereItIsAndGetsTheCorrectionThatU
   };
   const Case cases[] = {
       {"E-AC-3 late at the start", "--sync 4:10 ", "", 0, 0, 10},
-      {"AC-3 early at the start", "--sync 1:-7 ", "", 3, 0, -7},
-      {"DTS late after the join", "", "--sync 2:25 ", 1, 1, 25},
+      {"DTS early at the start", "--sync 2:-6 ", "", 1, 0, -6},
+      {"TrueHD late after the join", "", "--sync 3:25 ", 2, 1, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
