@@ -92,6 +92,8 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
       "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
       "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
       "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
+      "Tracks 2, 3, 4, 5 and 6: within 1 ms of the source against the video at the start and "
+      "after each of the 2 joins.",
       "Done.",
       "",
       "Matroska has no codec for HD DVD subpictures: they are written beside out/" + base +
@@ -197,6 +199,8 @@ TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
       "Video track 1: VC-1.stream.0 \"Main\"",
       "Audio track 2: DTS.6ch.stream.01.English \"English\" (en), default",
       "Audio track 3: DD.2ch.stream.03.Commentary \"Commentary\" (en)",
+      "Tracks 2 and 3: within 1 ms of the source against the video at the start and after the "
+      "join.",
       "Done.",
   };
   const auto at = std::search(log.begin(), log.end(), tracks.begin(), tracks.end());
