@@ -157,8 +157,11 @@ std::optional<double> TrackOffsets::Error(std::size_t clip) const {
 std::string OffsetText(double ms) {
   const long tenths = std::lround(std::abs(ms) * 10.0);
   char text[32];
-  std::snprintf(text, sizeof text, "%s%ld.%ld", tenths == 0 ? "" : ms < 0 ? "-" : "+", tenths / 10,
-                tenths % 10);
+  std::snprintf(text, sizeof text, "%s%ld.%ld",
+                tenths == 0 ? ""
+                : ms < 0    ? "-"
+                            : "+",
+                tenths / 10, tenths % 10);
   return text;
 }
 
@@ -174,10 +177,9 @@ MatroskaFacts ReadMatroskaFacts(const std::string& path) {
   for (unsigned i = 0; i < context->nb_chapters; ++i) {
     const AVChapter* chapter = context->chapters[i];
     const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
-    facts.chapters.push_back(
-        {static_cast<double>(chapter->start) * 1000.0 * chapter->time_base.num /
-             chapter->time_base.den,
-         title != nullptr && title->value != nullptr ? title->value : ""});
+    facts.chapters.push_back({static_cast<double>(chapter->start) * 1000.0 *
+                                  chapter->time_base.num / chapter->time_base.den,
+                              title != nullptr && title->value != nullptr ? title->value : ""});
   }
   return facts;
 }
@@ -208,8 +210,8 @@ std::vector<TrackOffsets> MeasureOffsets(const std::string& path, int video,
     offsets.in_file_ms.resize(clips);
   }
   if (clips > 1 && context->nb_chapters < clips) {
-    throw Error(CannotRead(path, "Its chapters do not mark where its " + std::to_string(clips) +
-                                     " clips begin."));
+    throw Error(CannotRead(
+        path, "Its chapters do not mark where its " + std::to_string(clips) + " clips begin."));
   }
 
   for (std::size_t clip = 0; clip < clips; ++clip) {
@@ -234,8 +236,8 @@ std::vector<TrackOffsets> MeasureOffsets(const std::string& path, int video,
       reader.ReadUntil(latest - earliest + kMarginMs, watched);
     } else {
       const AVChapter* chapter = context->chapters[clip];
-      const double start = static_cast<double>(chapter->start) * 1000.0 *
-                           chapter->time_base.num / chapter->time_base.den;
+      const double start = static_cast<double>(chapter->start) * 1000.0 * chapter->time_base.num /
+                           chapter->time_base.den;
       // mkvmerge starts an appended file where the file before ends, the
       // earliest of its tracks there; every packet before that belongs to
       // the clips before. Half a millisecond allows for rounding.

@@ -63,8 +63,8 @@ Json MatroskaDocument(const MatroskaJob& job, const MatroskaResult& result) {
         entry["offsets"].push_back(
             {{"clip", clip + 1},
              {"file", NamePart(job.series.files[clip])},
-             {"in_source_ms", Ms(clip < offsets.in_source_ms.size() ? offsets.in_source_ms[clip]
-                                                                     : std::nullopt)},
+             {"in_source_ms",
+              Ms(clip < offsets.in_source_ms.size() ? offsets.in_source_ms[clip] : std::nullopt)},
              {"in_file_ms",
               Ms(clip < offsets.in_file_ms.size() ? offsets.in_file_ms[clip] : std::nullopt)},
              {"sync_correction_ms", sync}});
@@ -76,9 +76,8 @@ Json MatroskaDocument(const MatroskaJob& job, const MatroskaResult& result) {
   document["chapters"] = Json::array();
   int chapter_number = 0;
   for (const MatroskaFacts::Chapter& chapter : facts.chapters) {
-    document["chapters"].push_back({{"number", ++chapter_number},
-                                    {"start_ms", Ms(chapter.start_ms)},
-                                    {"name", chapter.name}});
+    document["chapters"].push_back(
+        {{"number", ++chapter_number}, {"start_ms", Ms(chapter.start_ms)}, {"name", chapter.name}});
   }
   document["warnings"] = result.warnings;
   return document;

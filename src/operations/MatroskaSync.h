@@ -59,8 +59,7 @@ std::string ClipPlace(const MatroskaJob& job, std::size_t clip);
 // measurement finds more than kSyncToleranceMs off at a clip below `clips`;
 // a correction of clip 0 belongs to the first file's track, that of clip k to
 // the k-th file's. True when any was added.
-bool AddCorrections(const std::vector<TrackOffsets>& offsets, std::size_t clips,
-                    MuxTweaks& tweaks);
+bool AddCorrections(const std::vector<TrackOffsets>& offsets, std::size_t clips, MuxTweaks& tweaks);
 
 // The tracks more than kSyncToleranceMs off at any clip.
 std::vector<std::size_t> TracksOff(const std::vector<TrackOffsets>& offsets);

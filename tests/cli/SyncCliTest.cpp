@@ -141,9 +141,8 @@ TEST(SyncCliTest, TheJsonReportFollowsItsSchemaAndTheDocumentedExample) {
   if (!HaveTools() || !fixture::Installed({"python3"})) GTEST_SKIP() << "a tool is missing";
   fixture::TempDir dir;
   if (fixture::CopyConcertDisc(dir).empty()) GTEST_SKIP() << "the concert disc was not built";
-  const Result r = Shell(Quote(VANTREL_CLI) +
-                             " mkv concert --title 1 -o Concert.mkv --audio 0,1 --json",
-                         dir);
+  const Result r =
+      Shell(Quote(VANTREL_CLI) + " mkv concert --title 1 -o Concert.mkv --audio 0,1 --json", dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string report = dir.File("report.json");
   {

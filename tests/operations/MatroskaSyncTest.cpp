@@ -133,8 +133,8 @@ TEST(MatroskaSyncTest, TheConcertIsMeasuredInSyncAndSaysSoInOneLine) {
   if (!HaveTools()) GTEST_SKIP() << "mkvmerge or mkvpropedit is missing";
   Concert concert;
   if (!concert.Make()) GTEST_SKIP() << "the concert disc was not built";
-  const MatroskaResult made = MakeMatroska(concert.state, concert.request, concert.host.options,
-                                           concert.host.Report());
+  const MatroskaResult made =
+      MakeMatroska(concert.state, concert.request, concert.host.options, concert.host.Report());
   ASSERT_EQ(made.output, concert.request.output);
   const std::vector<std::string>& lines = concert.host.lines;
   EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -166,8 +166,8 @@ TEST(MatroskaSyncTest, ATrackOffAfterTheJoinIsCorrectedByASecondMux) {
   for (FoundStream& stream : concert.request.file_streams[1]) {
     if (stream.kind == Kind::Audio && stream.slot == 0) *stream.first_pts33 += 2700;
   }
-  const MatroskaResult made = MakeMatroska(concert.state, concert.request, concert.host.options,
-                                           concert.host.Report());
+  const MatroskaResult made =
+      MakeMatroska(concert.state, concert.request, concert.host.options, concert.host.Report());
   const std::vector<std::string>& lines = concert.host.lines;
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "Audio track 2 (E-AC-3, English): placed 30.0 ms early by mkvmerge at the "
