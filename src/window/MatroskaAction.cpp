@@ -92,7 +92,8 @@ void MatroskaAction::MakeMatroska() {
     request.title = SelectedTitleOf(controls.TitleJobFor(window_.SourcePath()), request.series,
                                     request.default_language);
     if (!request.title && controls.SelectedTitleJob()) {
-      Reporter(window_).log("No playlist title plays exactly " + NamePart(request.series.files.front()) +
+      const std::string first = NamePart(request.series.files.front());
+      Reporter(window_).log("No playlist title plays exactly " + first +
                             (request.series.files.size() > 1 ? " and its follow-on files" : "") +
                             ": the stream labels name the tracks.");
     }
