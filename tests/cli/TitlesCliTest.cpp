@@ -151,9 +151,17 @@ TEST(CliTitles, DiscNamesInAnyCaseAndAPlaylistThroughALink) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Continue on episode_3.evo"), 1);
   }
 
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  // Permissions do not bind root: as root the command runs as nobody.
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (!Have("command -v setpriv")) GTEST_SKIP() << "running as root without setpriv";
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(lower, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  }
   fs::permissions(lower + "/adv_obj", fs::perms::none);
-  const Result denied = Cli("titles " + Quote(lower), dir);
+  const Result denied = Capture(as_user + Quote(VANTREL_CLI) + " titles " + Quote(lower), dir);
   fs::permissions(lower + "/adv_obj", fs::perms::owner_all);
   EXPECT_EQ(denied.exit_code, 1);
   EXPECT_EQ(denied.err, "vantrel-cli: Cannot open disc \"" + lower +
