@@ -188,7 +188,9 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::vector<std::string> log = Lines(r.out);
   EXPECT_NE(std::search(log.begin(), log.end(), made.begin(), made.end()), log.end()) << r.out;
   const std::vector<std::string> runs = Lines(ReadText(dir.File("runs")));
-  ASSERT_EQ(runs.size(), 2u);
+  // Identified once; the probe of the first seconds, then the whole mux.
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_NE(runs[1].find("--split parts:-5s"), std::string::npos);
   EXPECT_NE(runs[0].find(" -J "), std::string::npos);
   EXPECT_NE(runs[0].find("EPISODE_PART_01.EVO"), std::string::npos);
   const nlohmann::json j =
