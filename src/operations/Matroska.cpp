@@ -250,12 +250,14 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
   return ids;
 }
 
-// What Read EVO found in file k of the series, as far as it tells tracks
-// apart; nothing when that file was not read.
-std::optional<std::vector<std::tuple<Kind, int, StreamCode, int, int>>> StreamsOf(
-    const MatroskaJob& job, std::size_t k) {
+// What Read EVO found in a file, as far as it tells tracks apart: kind,
+// slot, stream code, stream id and sub id (-1 for none) of each stream.
+using StreamSet = std::vector<std::tuple<Kind, int, StreamCode, int, int>>;
+
+// The streams of file k of the series; nothing when that file was not read.
+std::optional<StreamSet> StreamsOf(const MatroskaJob& job, std::size_t k) {
   if (k >= job.file_streams.size()) return std::nullopt;
-  std::vector<std::tuple<Kind, int, StreamCode, int, int>> streams;
+  StreamSet streams;
   for (const FoundStream& s : job.file_streams[k]) {
     streams.emplace_back(s.kind, s.slot, s.code, s.stream_id, s.sub_id.value_or(-1));
   }
@@ -270,12 +272,13 @@ std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmer
                                                        const MatroskaJob& job, AppState& state,
                                                        const Reporter& report) {
   std::vector<std::vector<int>> ids;
-  std::map<std::vector<std::tuple<Kind, int, StreamCode, int, int>>, std::size_t> identified;
+  std::map<StreamSet, std::size_t> identified;  // the first file of each set
   for (const std::string& file : job.series.files) {
-    const auto streams = StreamsOf(job, ids.size());
+    const std::optional<StreamSet> streams = StreamsOf(job, ids.size());
     if (const auto same = streams ? identified.find(*streams) : identified.end();
         same != identified.end()) {
-      ids.push_back(ids[same->second]);
+      std::vector<int> same_ids = ids[same->second];
+      ids.push_back(std::move(same_ids));
       continue;
     }
     if (streams) identified.emplace(*streams, ids.size());

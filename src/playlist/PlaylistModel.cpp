@@ -434,8 +434,8 @@ class Builder {
     for (std::size_t k = 1; k < title.chapters.size(); ++k) {
       if (title.chapters[k].start_ns < title.chapters[k - 1].start_ns) {
         Warn(here + " chapter " + std::to_string(k + 1) + ": starts at " +
-             Clock(title.chapters[k].start_ns) + ", before chapter " + std::to_string(k) +
-             " at " + Clock(title.chapters[k - 1].start_ns));
+             Clock(title.chapters[k].start_ns) + ", before chapter " + std::to_string(k) + " at " +
+             Clock(title.chapters[k - 1].start_ns));
         break;
       }
     }
@@ -726,10 +726,9 @@ DiscPaths LocateDisc(const std::string& disc) {
   if (folder.empty()) folder = ".";
   const std::filesystem::path above = (folder / "..").lexically_normal();
   int error = ENOENT;
-  paths.hvdvd_ts =
-      (above / EntryInAnyCase(above.string(), "HVDVD_TS", error).value_or("HVDVD_TS"))
-          .lexically_normal()
-          .string();
+  paths.hvdvd_ts = (above / EntryInAnyCase(above.string(), "HVDVD_TS", error).value_or("HVDVD_TS"))
+                       .lexically_normal()
+                       .string();
   ListEvoFiles(paths);
   return paths;
 }
@@ -760,8 +759,7 @@ std::vector<std::string> MarkMissingClips(PlaylistModel& model, const DiscPaths&
     }
   }
   if (count > PlaylistModel::kMaxWarnings) {
-    messages.push_back(std::to_string(count - PlaylistModel::kMaxWarnings) +
-                       " more clips missing");
+    messages.push_back(std::to_string(count - PlaylistModel::kMaxWarnings) + " more clips missing");
   }
   return messages;
 }

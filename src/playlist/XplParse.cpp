@@ -130,9 +130,8 @@ bool TagScanner::Feed(uint8_t b) {
 
 bool SelectTitle(std::vector<std::string>& lines, const std::string& base_name) {
   if (base_name.empty()) return false;
-  auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return NamesFile(line, base_name);
-  });
+  auto named = std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return NamesFile(line, base_name); });
   if (named == lines.end() || named == lines.begin()) return false;
 
   // The title's start tag: the nearest one above; it becomes line 0.

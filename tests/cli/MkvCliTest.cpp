@@ -167,9 +167,9 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   // mkvmerge as found on the PATH, each run written down.
   const std::string bin = dir.File("bin");
   fs::create_directories(bin);
-  std::ofstream(bin + "/mkvmerge") << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) +
-                                          "\nexec " + fixture::Output("command -v mkvmerge | tr -d '\\n'") +
-                                          " \"$@\"\n";
+  std::ofstream(bin + "/mkvmerge")
+      << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) + "\nexec " +
+             fixture::Output("command -v mkvmerge | tr -d '\\n'") + " \"$@\"\n";
   fs::permissions(bin + "/mkvmerge", fs::perms::owner_all);
   const std::string out = dir.File("out");
   fs::create_directories(out);
@@ -177,7 +177,8 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::string base = "EPISODE_PART_01_and_29_more";
   const std::string note =
       "The names of the 30 files joined would make a base name of 479 bytes, too long for file "
-      "names: the outputs are named after " + base + ".";
+      "names: the outputs are named after " +
+      base + ".";
   const Result r = Shell("PATH=" + Quote(bin) + ":\"$PATH\" " + Quote(VANTREL_CLI) +
                              " mkv many --title 1 --no-details -o out",
                          dir, dir.Path());
@@ -198,12 +199,12 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   EXPECT_EQ(j["tracks"].size(), 2u);
 
   // Demux names its files the same way, after the same line.
-  const Result demux = Shell(Quote(VANTREL_CLI) + " demux many --title 1 --no-details -o out",
-                             dir, dir.Path());
+  const Result demux =
+      Shell(Quote(VANTREL_CLI) + " demux many --title 1 --no-details -o out", dir, dir.Path());
   ASSERT_EQ(demux.exit_code, 0) << demux.err;
-  const std::vector<std::string> demuxed = {note,
-                                            "Creating out/" + base + ".VC-1.stream.0.mpv",
-                                            "Creating out/" + base + ".DD+.6ch.stream.00.English.mpa"};
+  const std::vector<std::string> demuxed = {
+      note, "Creating out/" + base + ".VC-1.stream.0.mpv",
+      "Creating out/" + base + ".DD+.6ch.stream.00.English.mpa"};
   const std::vector<std::string> demux_log = Lines(demux.out);
   EXPECT_NE(std::search(demux_log.begin(), demux_log.end(), demuxed.begin(), demuxed.end()),
             demux_log.end())
