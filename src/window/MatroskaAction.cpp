@@ -10,7 +10,7 @@
 #include "engine/Error.h"
 #include "operations/Matroska.h"
 #include "operations/Title.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 
 namespace vantrel {
