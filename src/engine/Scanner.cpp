@@ -29,6 +29,9 @@ namespace {
 // The MPEG audio streams the scanner knows: numbers 0 to 15 of the range.
 constexpr IdRange kScannedMpegAudioIds{kMpegAudioIds.first, 0xCF};
 
+// PES_packet_length, between the stream id and the header.
+constexpr std::size_t kPacketLengthSize = 2;
+
 // Picture codes counted per video kind.
 constexpr uint32_t kMpeg2PictureStart = 0x00000100;  // ISO/IEC 13818-2 picture_start_code
 constexpr uint32_t kH264Delimiter = 0x00000109;      // access unit delimiter, nal_ref_idc 0
@@ -283,7 +286,7 @@ bool Pass::StartCode(uint8_t b) {
     return false;
   }
   s_.ResetHeaderCounters();
-  s_.Gather(Gathering::Length, 2);
+  s_.Gather(Gathering::Length, kPacketLengthSize);
   s_.packet_has_pts = false;
   return true;
 }
