@@ -2,8 +2,9 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <utility>
+
+#include "engine/Numbers.h"
 
 namespace vantrel {
 
@@ -276,15 +277,12 @@ std::string MkvHelp() {
          "tracks and their offsets.\n";
 }
 
-// A title number: decimal digits, 1 or more, that fit an int.
+// A title number: decimal digits, 1 or more, for a value from 1 that fits an
+// int.
 std::optional<int> TitleNumber(const std::string& text) {
-  if (text.empty() || text.size() > 10 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  const long long value = std::atoll(text.c_str());
-  if (value < 1 || value > INT_MAX) return std::nullopt;
-  return static_cast<int>(value);
+  const std::optional<unsigned> value = ParseInteger<unsigned>(text);
+  if (!value || *value < 1 || !std::in_range<int>(*value)) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 }  // namespace

@@ -3,23 +3,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/CliHost.h"
 #include "engine/FileNames.h"
+#include "engine/Numbers.h"
 #include "operations/Api.h"
 #include "playlist/PlaylistModel.h"
 
 namespace {
 
 using namespace vantrel;
+
+// A slot number of a LIST: decimal digits, after blanks and a sign if any.
+std::optional<int> SlotNumber(std::string_view item) {
+  while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) {
+    item.remove_prefix(1);
+  }
+  if (item.starts_with('+')) item.remove_prefix(1);
+  return ParseInteger<int>(item);
+}
 
 // The slots a LIST names: none for "none"; a number that names no slot shown,
 // or a slot that holds no stream, is a usage error.
@@ -31,15 +43,14 @@ std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const 
   while (pos <= list.size()) {
     const std::size_t comma = std::min(list.find(',', pos), list.size());
     const std::string item = list.substr(pos, comma - pos);
-    char* end = nullptr;
-    const long slot = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
+    const std::optional<int> slot = SlotNumber(item);
+    if (!slot || *slot < 0 || *slot >= SlotCount(kind)) {
       throw UsageError{command, std::string(option) + ": '" + item + "' is not a slot number"};
     }
-    if (!CanTick(selection, kind, static_cast<int>(slot))) {
+    if (!CanTick(selection, kind, *slot)) {
       throw UsageError{command, std::string(option) + ": slot " + item + " holds no stream"};
     }
-    slots.push_back(static_cast<int>(slot));
+    slots.push_back(*slot);
     pos = comma + 1;
   }
   return slots;

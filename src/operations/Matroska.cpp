@@ -23,6 +23,7 @@
 #include "engine/File.h"
 #include "engine/FileNames.h"
 #include "engine/Format.h"
+#include "engine/Numbers.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
 #include "operations/MatroskaSync.h"
@@ -57,17 +58,6 @@ std::string FileArgument(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.string();
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 const PlaylistTrack* TrackOfSlot(const PlaylistTitle* title, Kind kind, int slot) {
@@ -147,18 +137,14 @@ std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<st
 
 // The percentage of a "#GUI#progress NN%" line, or nothing.
 std::optional<int> ProgressPercent(std::string_view line) {
-  if (!StartsWith(line, kProgressTag)) return std::nullopt;
+  if (!line.starts_with(kProgressTag)) return std::nullopt;
   line.remove_prefix(kProgressTag.size());
-  int percent = 0;
-  std::size_t digits = 0;
-  while (digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9') {
-    percent = percent * 10 + (line[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || digits >= line.size() || line[digits] != '%' || percent > 100) {
-    return std::nullopt;
-  }
-  return percent;
+  // One to three digits right before the '%'.
+  const std::size_t sign = line.find('%');
+  if (sign == std::string_view::npos || sign > 3) return std::nullopt;
+  const std::optional<unsigned> percent = ParseInteger<unsigned>(line.substr(0, sign));
+  if (!percent || *percent > 100) return std::nullopt;
+  return static_cast<int>(*percent);
 }
 
 std::string TrackLine(const MatroskaTrack& track, int number) {
@@ -543,11 +529,11 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
         shown = *percent;
         report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
         report.Repaint();
-      } else if (StartsWith(line, kWarningTag)) {
+      } else if (line.starts_with(kWarningTag)) {
         const std::string text = line.substr(kWarningTag.size());
         result.warnings.push_back(text);
         report.log("mkvmerge warning on " + job.output + ": " + text);
-      } else if (StartsWith(line, kErrorTag)) {
+      } else if (line.starts_with(kErrorTag)) {
         const std::string text = line.substr(kErrorTag.size());
         errors.push_back(text);
         report.log("mkvmerge error on " + job.output + ": " + text);
@@ -585,7 +571,7 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     std::string last;
     const std::optional<int> status =
         RunMkvmerge(propedit, args, state, report, [&](const std::string& line) {
-          if (!line.empty() && !StartsWith(line, kProgressTag)) last = line;
+          if (!line.empty() && !line.starts_with(kProgressTag)) last = line;
         });
     if (!status) return false;
     if (*status != 0 && *status != 1) throw Error(CannotCreate(job.output, "mkvpropedit: " + last));

@@ -11,7 +11,7 @@
 #include "engine/FileNames.h"
 #include "operations/Matroska.h"
 #include "operations/Title.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 
 namespace vantrel {

@@ -304,6 +304,10 @@ TEST(CliTitles, ChaptersInBothFormatsOnStdoutOrIntoAFile) {
        "vantrel-cli: --title: 'four' is not a title number\n"},
       {"chapters " + Quote(disc) + " --title 0", 2,
        "vantrel-cli: --title: '0' is not a title number\n"},
+      {"chapters " + Quote(disc) + " --title +4", 2,
+       "vantrel-cli: --title: '+4' is not a title number\n"},
+      {"chapters " + Quote(disc) + " --title 2147483648", 2,
+       "vantrel-cli: --title: '2147483648' is not a title number\n"},
       {"chapters --title 4", 2, "vantrel-cli: missing DISC\n"},
   };
   for (const Case& c : cases) {
