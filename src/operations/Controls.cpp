@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/Controls.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "engine/File.h"
@@ -16,6 +19,15 @@ constexpr char kPlaylistName[] = "VPLST000.XPL";
 constexpr char kSourceFolder[] = "HVDVD_TS/";
 constexpr char kPlaylistFolder[] = "ADV_OBJ/";
 constexpr Kind kKinds[] = {Kind::Video, Kind::Audio, Kind::Subpicture};
+
+// Whether the playlist beside a source may be there: it is, or a folder on
+// the way cannot be searched (Read XPL then says why it cannot be opened).
+// A disc without one gets no playlist path.
+bool MayBeAPlaylist(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -81,14 +93,21 @@ void Controls::EVOadj(const std::string& source_path) {
   names_.output_base_name = CutExt(names_.source_name);
   names_.source_dir = FolderPart(source_path);
   view_.ShowSourceDialogFolder(names_.source_dir);
+  // The playlist page and tree of the source before are not this one's.
+  selected_title_job_.reset();
+  view_.ShowXplLines({});
+  view_.ShowXplTree(StartTree());
   SetPlaylistPath(kPlaylistName);
   const std::string folder = kSourceFolder;
   if (EndsWith(names_.source_dir, folder)) {
-    names_.playlist_dir =
+    const std::string playlist_dir =
         names_.source_dir.substr(0, names_.source_dir.size() - folder.size()) + kPlaylistFolder;
-    names_.playlist_name = kPlaylistName;
-    view_.ShowPlaylistDialog(names_.playlist_dir, kPlaylistName);
-    SetPlaylistPath(names_.playlist_dir + names_.playlist_name);
+    if (MayBeAPlaylist(playlist_dir + kPlaylistName)) {
+      names_.playlist_dir = playlist_dir;
+      names_.playlist_name = kPlaylistName;
+      view_.ShowPlaylistDialog(names_.playlist_dir, kPlaylistName);
+      SetPlaylistPath(names_.playlist_dir + names_.playlist_name);
+    }
   }
   SetButton(Button::ReadXpl, !names_.playlist_name.empty());
 }
@@ -172,35 +191,44 @@ std::optional<PlaylistJob> Controls::TitleJobFor(const std::string& source) cons
   return std::nullopt;
 }
 
-void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensions,
-                           const std::string& output_folder) {
+void Controls::RunWriting(const std::function<void()>& pass) {
+  const bool demux = Enabled(Button::Demux);
+  const bool rebuild = Enabled(Button::Rebuild);
   SetButton(Button::Demux, false);
   SetButton(Button::Rebuild, false);
   view_.ShowPage(Page::Status);
+  try {
+    pass();
+  } catch (...) {
+    SetButton(Button::Demux, demux);
+    SetButton(Button::Rebuild, rebuild);
+    throw;
+  }
+}
 
-  DemuxJob job;
-  job.series = FollowOnSeries(source_path_, options.continue_series);
-  job.selection = streams_.Ticked();
-  job.labels = streams_.LabelsOf();
-  job.extensions = extensions;
-  job.output_folder = output_folder;
-  names_.output_base_name = job.series.base_name;
-  Demux(state_, job, options, report_);
-
+void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensions,
+                           const std::string& output_folder) {
+  RunWriting([&] {
+    DemuxJob job;
+    job.series = FollowOnSeries(source_path_, options.continue_series);
+    job.selection = streams_.Ticked();
+    job.labels = streams_.LabelsOf();
+    job.extensions = extensions;
+    job.output_folder = output_folder;
+    names_.output_base_name = job.series.base_name;
+    Demux(state_, job, options, report_);
+  });
   SetButton(Button::Demux, true);
   SetButton(Button::Rebuild, true);
 }
 
 void Controls::bRebuildClick(const ReadOptions& options, const std::string& output_folder) {
-  SetButton(Button::Demux, false);
-  SetButton(Button::Rebuild, false);
-  view_.ShowPage(Page::Status);
-
-  const RebuildJob job{FollowOnSeries(source_path_, options.continue_series), streams_.Ticked(),
-                       output_folder};
-  names_.output_base_name = job.series.base_name;
-  Rebuild(state_, job, options, report_);
-
+  RunWriting([&] {
+    const RebuildJob job{FollowOnSeries(source_path_, options.continue_series), streams_.Ticked(),
+                         output_folder};
+    names_.output_base_name = job.series.base_name;
+    Rebuild(state_, job, options, report_);
+  });
   SetButton(Button::Rebuild, true);
   SetButton(Button::Demux, true);
 }

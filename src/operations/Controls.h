@@ -9,6 +9,7 @@
 // applies the same rules (operations/Rules.h) to values of its own.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,9 +70,10 @@ class Controls {
   void cbVideoClick();
   // A tick or untick (by the user, or an operation): then the rule.
   void Tick(Kind kind, int slot, bool ticked);
-  // The source path changed: Read EVO's enable state, the names, and, for a
-  // source in a folder "HVDVD_TS/", the playlist "ADV_OBJ/VPLST000.XPL"
-  // beside it; Read XPL's enable state.
+  // The source path changed: Read EVO's enable state, the names, the
+  // playlist text and tree emptied (no title selected), and, for a source in
+  // a folder "HVDVD_TS/", the playlist "ADV_OBJ/VPLST000.XPL" beside it when
+  // the disc has one; Read XPL's enable state.
   void EVOadj(const std::string& source_path);
   // The playlist path changed: its names, Read XPL's enable state, and, for a
   // playlist in "ADV_OBJ/", the source folder "HVDVD_TS/" beside it.
@@ -80,9 +82,11 @@ class Controls {
   // --- the operations, as their buttons run them ---
   // Each sets the buttons and page at its start, runs the operation with the
   // inputs of the Options page, and shows its result. An error leaves the
-  // buttons as the start set them (apart from Read XPL after a read error,
-  // which can be tried again) and goes on to the caller. The read options
-  // are read through the reference while the operation runs.
+  // buttons as the start set them, apart from Read XPL after a read error
+  // and Demux and Rebuild after any error, which get back the states they
+  // had before the click so that they can be tried again; the error goes on
+  // to the caller. The read options are read through the reference while
+  // the operation runs.
   void bCheckClick(const ReadOptions& options);
   void bReadXPLClick();
   void bDemuxClick(const ReadOptions& options, const Extensions& extensions,
@@ -124,6 +128,9 @@ class Controls {
  private:
   void SetButton(Button button, bool enabled);
   void SetPlaylistPath(const std::string& path);
+  // Demux or Rebuild: both buttons disabled and the Status page shown while
+  // pass runs; an error gives them back the states they had.
+  void RunWriting(const std::function<void()>& pass);
   // Takes a new selection, shows each slot that changed, then runs the rule.
   void Select(const StreamSelection& selection);
 

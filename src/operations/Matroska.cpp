@@ -623,7 +623,10 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   MatroskaResult result;
   if (!Mux(state, job, mkvmerge, report, watcher, result)) {
     result.cancelled = true;
-    report.log("Cancelled: " + job.output + " was not made.");
+    // A file of that name from before stays as it was.
+    report.log("Cancelled: " + job.output +
+               (IsExistingFile(job.output) ? " was not made; the older file of that name was kept."
+                                           : " was not made."));
     report.log("");
     report.slog("Ready", 0);
     report.slog("", 1);

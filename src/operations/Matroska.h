@@ -162,8 +162,9 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
 //    H:MM:SS". While mkvmerge runs the Cancel control is on and the event
 //    loop runs (HandBack) after each progress report and at least every
 //    tenth of a second: a cancel stops mkvmerge (SIGTERM, SIGKILL after two
-//    seconds), logs "Cancelled: <output> was not made." and leaves nothing
-//    behind;
+//    seconds), logs "Cancelled: <output> was not made." (or, when a file of
+//    that name was there before, "Cancelled: <output> was not made; the
+//    older file of that name was kept.") and leaves nothing behind;
 // 3. moves the finished file into place over any older one, so the output
 //    never holds a part of a file (the watcher hears of it as created and
 //    complete, and of the private folder while it exists);

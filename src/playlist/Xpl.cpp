@@ -25,6 +25,12 @@ constexpr int32_t kAttrEntries = 8;
 // Marks a listed track in the stream table; a marker, not a stream code.
 constexpr StreamCode kListed = 1;
 
+// An attribute's value as shown in the tree and the log and used in labels:
+// with its references replaced.
+std::string ShownAttr(const std::string& line, const char* name) {
+  return DecodeReferences(GetAttr(line, name));
+}
+
 bool Contains(const std::string& text, const char* what) {
   return text.find(what) != std::string::npos;
 }
@@ -55,24 +61,24 @@ std::string* AttrEntry(std::array<std::string, 9>& list, const std::string& line
 void CheckAttributeLists(const std::string& line, std::string& playlist_title, AppState& state,
                          const Reporter& report) {
   if (Contains(line, "Playlist") && Contains(UpperAscii(line), "DISPLAYNAME")) {
-    playlist_title = GetAttr(line, "displayName");
+    playlist_title = ShownAttr(line, "displayName");
   }
   if (Contains(line, "VideoAttributeItem")) {
     if (std::string* entry = AttrEntry(state.video_attr, line, "VideoAttributeItem", report)) {
-      *entry = GetAttr(line, "codec");
+      *entry = ShownAttr(line, "codec");
     }
   }
   if (Contains(line, "AudioAttributeItem")) {
-    std::string channels = GetAttr(line, "channels");
+    std::string channels = ShownAttr(line, "channels");
     if (std::string* entry = AttrEntry(state.audio_attr, line, "AudioAttributeItem", report)) {
-      *entry = GetAttr(line, "codec");
+      *entry = ShownAttr(line, "codec");
       if (!channels.empty()) *entry += "." + channels + "ch";
     }
   }
   if (Contains(line, "SubpictureAttributeItem")) {
     if (std::string* entry =
             AttrEntry(state.subpicture_attr, line, "SubpictureAttributeItem", report)) {
-      *entry = GetAttr(line, "codec");
+      *entry = ShownAttr(line, "codec");
     }
   }
 }
@@ -131,7 +137,7 @@ void ShowTrack(const std::string& line, Kind kind, const char* kind_name,
   if (!track) return;
   const std::string label = attrs[static_cast<std::size_t>(track->media)] + ".stream." +
                             (track->slot < 10 ? "0" : "") + std::to_string(track->slot) + "." +
-                            GetAttr(line, "description");
+                            ShownAttr(line, "description");
   node.push_back(label);
   report.log(label + " found!");
   result.tracks.push_back({kind, track->slot, label});
@@ -153,8 +159,8 @@ void ShowTitle(const std::string& playlist_title, AppState& state, ReadXplResult
   for (const std::string& line : result.lines) {
     const std::string upper = UpperAscii(line);
     if (Contains(upper, "<TITLE ")) {
-      info.push_back("Name: " + GetAttr(line, "displayName"));
-      info.push_back("Duration: " + GetAttr(line, "titleDuration"));
+      info.push_back("Name: " + ShownAttr(line, "displayName"));
+      info.push_back("Duration: " + ShownAttr(line, "titleDuration"));
     }
     if (Contains(upper, "<VIDEO ")) {
       if (auto track = ListTrack(line, "Video", "track", streams.video_slots, report)) {
@@ -175,7 +181,7 @@ void ShowTitle(const std::string& playlist_title, AppState& state, ReadXplResult
                 state.subpicture_attr, subtitle, result, report);
     }
     if (Contains(upper, "<CHAPTER ")) {
-      chapter.push_back(GetAttr(line, "titleTimeBegin") + ": " + GetAttr(line, "displayName"));
+      chapter.push_back(ShownAttr(line, "titleTimeBegin") + ": " + ShownAttr(line, "displayName"));
     }
   }
 }

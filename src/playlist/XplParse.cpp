@@ -2,6 +2,7 @@
 #include "playlist/XplParse.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/FileNames.h"
@@ -17,12 +18,90 @@ constexpr std::size_t kAttrWindow = 255;
 constexpr const char* kIndentUnit = "  ";
 constexpr std::size_t kIndentWidth = 2;
 
+int DigitValue(char c, int base) {
+  int d = -1;
+  if (c >= '0' && c <= '9') d = c - '0';
+  if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  return d < base ? d : -1;
+}
+
+// How far after "&" its ";" is looked for: room for "#x10FFFF" and
+// "#1114111" with a few leading zeros.
+constexpr std::size_t kMaxReferenceName = 16;
+
+// The code point a reference names (the text between "&" and ";"), or none.
+std::optional<uint32_t> ReferencedCode(std::string_view name) {
+  static constexpr std::pair<std::string_view, uint32_t> kNamed[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [named, code] : kNamed) {
+    if (name == named) return code;
+  }
+  if (name.size() < 2 || name[0] != '#') return std::nullopt;
+  name.remove_prefix(1);
+  int base = 10;
+  if (name[0] == 'x') {
+    base = 16;
+    name.remove_prefix(1);
+  }
+  if (name.empty()) return std::nullopt;
+  uint32_t code = 0;
+  for (char c : name) {
+    const int digit = DigitValue(c, base);
+    if (digit < 0) return std::nullopt;
+    code = code * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    if (code > 0x10FFFF) return std::nullopt;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return std::nullopt;  // surrogates name no character
+  return code;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+    out += ' ';
+  } else if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 // A character that continues a file name's base part.
 bool NameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 }  // namespace
+
+std::string DecodeReferences(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '&') {
+      const std::size_t end = text.substr(i + 1, kMaxReferenceName + 1).find(';');
+      if (end != std::string_view::npos) {
+        if (const std::optional<uint32_t> code = ReferencedCode(text.substr(i + 1, end))) {
+          AppendUtf8(out, *code);
+          i += end + 2;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
 
 bool NamesFile(std::string_view text, std::string_view name) {
   if (name.empty()) return false;

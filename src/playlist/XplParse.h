@@ -16,6 +16,15 @@ namespace vantrel {
 // The value is taken as stored; references are not replaced.
 std::string GetAttr(const std::string& line, const std::string& name);
 
+// A value as a name to show or to build a label from: the XML references in
+// it replaced by their characters ("Q&amp;A &lt;Live&gt;" is "Q&A <Live>"):
+// the five named ones (&amp; &lt; &gt; &quot; &apos;) and character
+// references (&#228; &#xE4;) as UTF-8. A character reference to a control
+// character (U+0000 to U+001F, U+007F to U+009F) becomes a blank, as control
+// bytes of the file do; an unknown name, or a number that names no
+// character, stays as written.
+std::string DecodeReferences(std::string_view text);
+
 // A signed 32-bit integer: optional leading blanks, optional sign, then
 // decimal digits, or hexadecimal digits after "$", "x" or "0x" (either case),
 // and nothing after the digits. Nothing when the text does not parse or the

@@ -38,6 +38,7 @@ void TfMain::log(const std::string& text) {
 
 void TfMain::slog(const std::string& text, int panel) {
   if (panel != 0 && panel != 1) return;
+  if (busy_) status_shown_ = true;
   const QString shown = QLatin1Char(' ') + QString::fromStdString(text);
   f_.panels->Panel(panel)->setText(shown);
   if (panel == 0) {

@@ -252,6 +252,7 @@ void BuildDialogs(QMainWindow& window, FormControls& f) {
       {QStringLiteral("EVOB files (HD DVD) (*.evo)"), QStringLiteral("VOB files (DVD) (*.vob)")});
   f.odEVOfile->setDefaultSuffix(QStringLiteral("EVO"));
   f.odEVOfile->setSizeGripEnabled(true);
+  CloseCompletionWithDialog(f.odEVOfile);
 
   f.odXPL = Named(new QFileDialog(&window), "odXPL");
   f.odXPL->setOption(QFileDialog::DontUseNativeDialog);
@@ -260,6 +261,7 @@ void BuildDialogs(QMainWindow& window, FormControls& f) {
   f.odXPL->setNameFilters({QStringLiteral("XPL (VPLST000.XPL)")});
   f.odXPL->setDefaultSuffix(QStringLiteral("xpl"));
   f.odXPL->setSizeGripEnabled(true);
+  CloseCompletionWithDialog(f.odXPL);
 }
 
 // The path fields are skipped.

@@ -68,9 +68,8 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
                     text, QMessageBox::Ok, this);
     box.exec();
   };
-  confirmStop = [] {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("Are you sure to stop demuxing?"),
+  confirmStop = [](const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -349,7 +348,10 @@ void TfMain::bbXPLClick() {
 
 void TfMain::bCancelClick() {
   if (state_.writing_output) {
-    if (confirmStop()) state_.cancel_requested = true;
+    const QString question = stop_question_.isEmpty()
+                                 ? QStringLiteral("Are you sure to stop demuxing?")
+                                 : stop_question_;
+    if (confirmStop(question)) state_.cancel_requested = true;
   } else {
     state_.cancel_requested = true;
   }
@@ -363,6 +365,7 @@ void TfMain::bClearClick() {
 void TfMain::RunOperation(const std::function<void()>& operation) {
   if (busy_) return;
   busy_ = true;
+  status_shown_ = false;
   ShowBusy();
   std::string error;
   bool failed = false;
@@ -375,7 +378,17 @@ void TfMain::RunOperation(const std::function<void()>& operation) {
   busy_ = false;
   ShowBusy();
   vantrel::ShowStreamDelays(f_.cbAudio, f_.cbSub, controls_);
-  if (failed) ShowError(error);
+  if (failed) {
+    // The log keeps the error after the lines of the pass it ended, and a
+    // pass that showed its state in the status bar ends there too.
+    log(vantrel::ErrorBoxText(error));
+    log("");
+    if (status_shown_) {
+      slog("Failed", 0);
+      slog("", 1);
+    }
+    ShowError(error);
+  }
   if (close_pending_) close();
 }
 
@@ -413,8 +426,9 @@ void TfMain::ShowError(const std::string& message) {
 // --- the settings ---
 
 void TfMain::ApplySettings(const SettingsValues& values) {
-  // The bounds go on together; a window whose title bar would lie on no
-  // screen comes onto one.
+  // The bounds go on together, fitted to the screen they land on: saved on
+  // a larger screen or on one unplugged since, the window still shows its
+  // title bar, buttons and status bar.
   if (values.width || values.height || values.top || values.left) {
     QRect outer = placement_->Bounds();
     if (values.width) outer.setWidth(*values.width);

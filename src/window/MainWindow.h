@@ -47,11 +47,12 @@ class TfMain : public QMainWindow,
 
   // The boxes and the file dialogs, replaceable so that tests can answer
   // them without blocking. errorBox gets the text to show; confirmStop asks
-  // "Are you sure to stop demuxing?" and returns true for Yes; runDialog
-  // shows a file dialog and returns true when confirmed; aboutBox shows the
-  // About box (F1) and returns at once.
+  // the question ("Are you sure to stop demuxing?", or about the file that
+  // the running operation makes) and returns true for Yes; runDialog shows a
+  // file dialog and returns true when confirmed; aboutBox shows the About
+  // box (F1) and returns at once.
   std::function<void(const QString& text)> errorBox;
-  std::function<bool()> confirmStop;
+  std::function<bool(const QString& question)> confirmStop;
   std::function<bool(QFileDialog& dialog)> runDialog;
   std::function<void()> aboutBox;
 
@@ -168,6 +169,8 @@ class TfMain : public QMainWindow,
   // own toggle is not taken for a user's tick.
   bool showing_slot_ = false;
   bool busy_ = false;
+  // Set when the running operation writes to the status bar.
+  bool status_shown_ = false;
   bool activated_ = false;
   bool shown_ = false;
   bool close_pending_ = false;
@@ -175,6 +178,10 @@ class TfMain : public QMainWindow,
   QString open_at_start_;
   std::vector<QWidget*> busy_blocked_;
   int log_line_count_ = 0;
+
+  // What Cancel asks while an output is written, when the operation is not
+  // Demux or Rebuild; empty for theirs.
+  QString stop_question_;
 
   // The file names the dialogs hold between uses.
   QString evo_dialog_file_;

@@ -9,10 +9,12 @@
 
 #include "engine/Error.h"
 #include "engine/FileNames.h"
+#include "engine/Run.h"
 #include "operations/Matroska.h"
 #include "operations/Title.h"
 #include "window/MainWindow.h"
 #include "window/Paths.h"
+#include "window/Widgets.h"
 
 namespace vantrel {
 
@@ -38,6 +40,31 @@ std::optional<PlaylistTitle> SelectedTitleOf(const std::optional<PlaylistJob>& j
   return only.titles.front();
 }
 
+// What Cancel asks while the file is made: about the Matroska file while
+// mkvmerge writes it, and about the subpictures once it is whole.
+class StopQuestions : public OutputWatcher {
+ public:
+  StopQuestions(QString& question, const std::string& output)
+      : question_(question), output_(output) {
+    question_ = QStringLiteral("Are you sure to stop making the Matroska file %1?")
+                    .arg(ToPath(NamePart(output)));
+  }
+  ~StopQuestions() override { question_.clear(); }
+  StopQuestions(const StopQuestions&) = delete;
+  StopQuestions& operator=(const StopQuestions&) = delete;
+
+  void OutputCreated(const std::string&) override {}
+  void OutputComplete(const std::string& path) override {
+    if (path != output_) return;
+    question_ = QStringLiteral("Are you sure to stop writing the subpictures beside %1?")
+                    .arg(ToPath(NamePart(output_)));
+  }
+
+ private:
+  QString& question_;
+  std::string output_;
+};
+
 }  // namespace
 
 MatroskaAction::MatroskaAction(TfMain& window, QPushButton* demux)
@@ -50,6 +77,7 @@ MatroskaAction::MatroskaAction(TfMain& window, QPushButton* demux)
   dialog_->setNameFilters({QStringLiteral("Matroska files (*.mkv)")});
   dialog_->setDefaultSuffix(QStringLiteral("mkv"));
   dialog_->setSizeGripEnabled(true);
+  window::CloseCompletionWithDialog(dialog_);
   dialog_->setDirectory(QDir::homePath());
 
   // A context menu leaves the button's look and place as they are.
@@ -97,8 +125,12 @@ void MatroskaAction::MakeMatroska() {
                             (request.series.files.size() > 1 ? " and its follow-on files" : "") +
                             ": the stream labels name the tracks.");
     }
-    // Refused streams are said before a file is asked for.
+    // Refused streams, and subpictures alone, are said before a file is
+    // asked for.
     MatroskaJob job = PlanMatroska(request);
+    if (job.tracks.empty()) {
+      throw Error("No video or audio stream is selected: a Matroska file needs one.");
+    }
 
     // Home first, then where the last file went.
     dialog_->selectFile(ToPath(request.series.base_name) + QStringLiteral(".mkv"));
@@ -109,8 +141,9 @@ void MatroskaAction::MakeMatroska() {
 
     window_.ShowPage(Page::Status);
     controls.Names().output_base_name = request.series.base_name;
-    const MatroskaResult made =
-        vantrel::MakeMatroska(window_.state_, job, window_.ReadOptionsShown(), Reporter(window_));
+    StopQuestions questions(window_.stop_question_, job.output);
+    const MatroskaResult made = vantrel::MakeMatroska(window_.state_, job, window_.ReadOptionsShown(),
+                                                      Reporter(window_), &questions);
     if (!made.cancelled && !made.warnings.empty()) {
       const std::size_t count = made.warnings.size();
       window_.ShowError("mkvmerge warned (" + std::to_string(count) +

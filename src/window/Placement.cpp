@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
@@ -139,27 +140,47 @@ bool Placement::OnTheWay(const QRect& reported) const {
   return moved == offset || moved == -offset || grown == extra || grown == QSize(-extra.width(), -extra.height());
 }
 
-QRect OntoAScreen(const QRect& outer) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  const QRect top_edge(outer.topLeft(), QSize(outer.width(), 1));
-  for (const QScreen* screen : screens) {
-    if (screen->geometry().intersects(top_edge)) return outer;
-  }
+QRect FitOntoScreens(const QRect& outer, const QList<ScreenArea>& screens, const QSize& minimum) {
   if (screens.isEmpty()) return outer;
+  // Whole on the screens' available areas, also across two of them: kept.
+  QRegion available;
+  for (const ScreenArea& screen : screens) {
+    available += screen.available.isEmpty() ? screen.geometry : screen.available;
+  }
+  if (available.intersected(outer) == QRegion(outer)) return outer;
+  auto overlap = [&outer](const QRect& area) {
+    const QRect common = area.intersected(outer);
+    return common.isEmpty() ? qint64(0) : qint64(common.width()) * common.height();
+  };
   auto distance = [&outer](const QRect& area) {
     const qint64 dx = qMax(0, qMax(area.left() - outer.right(), outer.left() - area.right()));
     const qint64 dy = qMax(0, qMax(area.top() - outer.bottom(), outer.top() - area.bottom()));
     return dx * dx + dy * dy;
   };
-  const QScreen* nearest = screens.first();
-  for (const QScreen* screen : screens) {
-    if (distance(screen->geometry()) < distance(nearest->geometry())) nearest = screen;
+  const ScreenArea* chosen = &screens.first();
+  for (const ScreenArea& screen : screens) {
+    const qint64 mine = overlap(screen.geometry);
+    const qint64 best = overlap(chosen->geometry);
+    if (mine > best || (best == 0 && mine == 0 &&
+                        distance(screen.geometry) < distance(chosen->geometry))) {
+      chosen = &screen;
+    }
   }
-  const QRect area = nearest->availableGeometry();
-  QRect onto = outer;
-  onto.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() + 1 - outer.width())));
-  onto.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() + 1 - outer.height())));
-  return onto;
+  const QRect area = chosen->available.isEmpty() ? chosen->geometry : chosen->available;
+  const QSize size = outer.size().boundedTo(area.size()).expandedTo(minimum);
+  // Inside the area as far as the size allows; a window larger than the
+  // area keeps its top left corner at the area's.
+  const int left = qMax(area.left(), qMin(outer.left(), area.right() + 1 - size.width()));
+  const int top = qMax(area.top(), qMin(outer.top(), area.bottom() + 1 - size.height()));
+  return QRect(QPoint(left, top), size);
+}
+
+QRect OntoAScreen(const QRect& outer) {
+  QList<ScreenArea> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    areas.append({screen->geometry(), screen->availableGeometry()});
+  }
+  return FitOntoScreens(outer, areas, kMinimumOuterSize);
 }
 
 }  // namespace vantrel::window

@@ -16,9 +16,11 @@
 // Until a frame is known it counts as nothing, and the bounds are applied
 // once more, with the real frame, when it arrives.
 
+#include <QList>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -74,9 +76,27 @@ class Placement : public QObject {
   QRect reported_;           // the client area as last reported
 };
 
-// A window whose top edge, where the title bar hangs, lies on no screen (a
-// monitor unplugged since the settings were saved) goes onto the screen
-// nearest to it, as far inside as its size allows.
+// A screen as the placement sees it: its whole area, and the part that
+// windows may take (without docks and panels).
+struct ScreenArea {
+  QRect geometry;
+  QRect available;
+};
+
+// Outer bounds saved on another screen, fitted to the screens there are now.
+// Bounds that lie whole on the screens' available areas are kept, also
+// across two screens. Otherwise the window goes to the screen that holds
+// the largest part of it, or, when
+// it lies on none (a monitor unplugged since the settings were saved), to
+// the nearest one. There it keeps its size where the screen's available area
+// allows and shrinks to that area where it does not, never below `minimum`;
+// then it moves no further than needed to lie inside the area, so that its
+// title bar, buttons and status bar can be reached. Without screens the
+// bounds stay as they are.
+QRect FitOntoScreens(const QRect& outer, const QList<ScreenArea>& screens, const QSize& minimum);
+
+// FitOntoScreens with the screens of the window system and the window's
+// minimum outer size.
 QRect OntoAScreen(const QRect& outer);
 
 }  // namespace vantrel::window

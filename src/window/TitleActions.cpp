@@ -99,6 +99,7 @@ ChapterMenu::ChapterMenu(TfMain& window, QTreeWidget* tree)
   dialog_->setNameFilters(filters);
   dialog_->setDefaultSuffix(QLatin1String(kChapterTypes[0].suffix));
   dialog_->setSizeGripEnabled(true);
+  window::CloseCompletionWithDialog(dialog_);
   dialog_->setDirectory(QDir::homePath());
   // Another type gives the name it offers that type's ending; a name typed
   // without an ending gets it when the dialog is confirmed.

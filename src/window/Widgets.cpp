@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "window/Widgets.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -127,6 +130,16 @@ int NarrowTabs::pixelMetric(PixelMetric metric, const QStyleOption* option,
                             const QWidget* widget) const {
   if (metric == PM_TabBarTabHSpace) return 14;
   return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+// --- the file dialogs ---
+
+void CloseCompletionWithDialog(QFileDialog* dialog) {
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+      if (completer->popup()->isVisible()) completer->popup()->hide();
+    }
+  });
 }
 
 }  // namespace vantrel::window

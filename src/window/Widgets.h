@@ -11,6 +11,8 @@
 #include <QValidator>
 #include <functional>
 
+class QFileDialog;
+
 namespace vantrel::window {
 
 // A stream box. Its caption is the slot's label, kept whole: a label wider
@@ -106,5 +108,12 @@ class TypingLimit : public QValidator {
  private:
   int limit_;
 };
+
+// A file dialog whose completion list closes with it. Qt's own dialog takes
+// Enter in its file name field while the list of names that complete the
+// typed path is open, and closes; the list stays open on its own, as a popup
+// that takes every key, until one of them closes it. Each file dialog of the
+// window is made with this.
+void CloseCompletionWithDialog(QFileDialog* dialog);
 
 }  // namespace vantrel::window

@@ -325,7 +325,9 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
     }
     ASSERT_GE(e.host.lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(e.host.lines.end() - 2, e.host.lines.end()),
-              (std::vector<std::string>{"Cancelled: " + e.job.output + " was not made.", ""}));
+              (std::vector<std::string>{"Cancelled: " + e.job.output +
+                                            " was not made; the older file of that name was kept.",
+                                        ""}));
     EXPECT_FALSE(e.host.cancel_enabled);
     EXPECT_FALSE(e.state.writing_output);
   }

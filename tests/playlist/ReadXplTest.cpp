@@ -293,6 +293,25 @@ TEST_F(ReadXpl, TrackRules) {
   ExpectMarks({1}, {1, 10}, {});
 }
 
+// The names in the tree, the log and the labels are shown with their
+// references replaced; the tag lines show the file as it is.
+TEST_F(ReadXpl, NamesAreShownWithTheirReferencesReplaced) {
+  RunText(
+      "<Playlist displayName=\"Tom &amp; Jerry\"><AudioAttributeItem index=\"1\" codec=\"DD&#43;\"/>"
+      "<Title displayName=\"Q&amp;A &lt;Live&gt;\"><Clip src=\"FEATURE_1.MAP\">"
+      "<Audio streamNumber=\"1\" mediaAttr=\"1\" description=\"Director&apos;s &quot;Cut&quot;\"/>"
+      "<Chapter titleTimeBegin=\"00:00:00:00\" displayName=\"Stra&#223;e\"/>"
+      "</Clip></Title></Playlist>");
+  const std::string label = "DD+.stream.00.Director's \"Cut\"";
+  EXPECT_EQ(host->xpl_tree.nodes[0].children,
+            (Lines{"Title: Tom & Jerry", "Name: Q&A <Live>", "Duration: "}));
+  EXPECT_EQ(host->xpl_tree.nodes[2].children, Lines{label});
+  EXPECT_EQ(host->xpl_tree.nodes[4].children, Lines{"00:00:00:00: Stra\xC3\x9F" "e"});
+  EXPECT_EQ(host->Slot(Kind::Audio, 0).label, label);
+  EXPECT_NE(std::find(host->lines.begin(), host->lines.end(), label + " found!"), host->lines.end());
+  EXPECT_EQ(host->xpl_lines[0], "  <Title displayName=\"Q&amp;A &lt;Live&gt;\">");
+}
+
 TEST_F(ReadXpl, AttributeListsAndTreeOutliveARun) {
   RunText(
       "<Playlist><AudioAttributeItem index=\"1\" codec=\"DD+\" channels=\"6\"/>"

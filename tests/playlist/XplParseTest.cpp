@@ -48,6 +48,28 @@ TEST(GetAttr, ValuesByTheQuoteRules) {
   }
 }
 
+TEST(DecodeReferences, NamedAndCharacterReferences) {
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"Q&amp;A &lt;Live&gt;", "Q&A <Live>"},
+      {"&quot;Night&quot; &apos;94", "\"Night\" '94"},
+      {"Stra&#223;e &#xFC;ber &#x1F3AC;", "Stra\xC3\x9F" "e \xC3\xBC" "ber \xF0\x9F\x8E\xAC"},
+      {"&amp;lt;", "&lt;"},  // replaced once
+      // Control characters become blanks; the rest of the name stays.
+      {"A&#0;B&#9;C&#x85;D", "A B C D"},
+      // What names no character stays as written.
+      {"Fish & Chips", "Fish & Chips"},
+      {"&nbsp;&AMP;&#;&#x;&#12a;&#xD800;&#x110000;&#99999999999;", "&nbsp;&AMP;&#;&#x;&#12a;&#xD800;&#x110000;&#99999999999;"},
+      {"&#X41;", "&#X41;"},  // "x" in lower case only
+      {"ends with &amp", "ends with &amp"},
+      {"&#0000000000065;", "A"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeReferences(c.text), c.want) << c.text;
+}
+
 TEST(ParseInt, SignsPrefixesAndJunk) {
   struct Case {
     const char* text;

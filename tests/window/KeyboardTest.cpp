@@ -4,6 +4,8 @@
 // fit their box.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
@@ -154,6 +157,49 @@ TEST_F(KeyboardTest, CtrlOChoosesASourceAndF1ShowsAbout) {
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About Vantrel"));
   about->accept();
   EXPECT_TRUE(WaitFor([&] { return w.findChild<QMessageBox*>() == nullptr; }));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A path typed into the source dialog, with its completion list open, and
+// Enter: the dialog takes the file, the list goes with it, and the next keys
+// reach the window again.
+TEST_F(KeyboardTest, TheCompletionListClosesWithTheFileDialog) {
+  fixture::TempDir disc;
+  const std::string source = disc.Write("FEATURE_1.EVO", std::vector<uint8_t>{0});
+  disc.Write("FEATURE_2.EVO", std::vector<uint8_t>{0});
+  bool listed = false;
+  dialog = [&](QFileDialog& d) {
+    QTimer::singleShot(0, &d, [&] {
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      QApplication::setActiveWindow(&d);
+      name->setFocus();
+      QTest::keyClicks(name, QString::fromStdString(source));
+      listed = WaitFor([name] {
+        return name->completer() && name->completer()->popup()->isVisible();
+      });
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      // The dialog stays open when Enter did not reach it.
+      if (d.isVisible()) d.reject();
+    });
+    return d.exec() == QDialog::Accepted;
+  };
+  TfMain& w = Start();
+  QApplication::setActiveWindow(&w);
+  QTest::keyClick(w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(w.SourcePath(), source);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  for (QCompleter* completer : w.findChildren<QCompleter*>()) {
+    EXPECT_FALSE(completer->popup()->isVisible());
+  }
+  // F1 is the window's again.
+  QApplication::setActiveWindow(&w);
+  QTest::keyClick(w.windowHandle(), Qt::Key_F1);
+  auto* about = w.findChild<QMessageBox*>(QStringLiteral("AboutBox"));
+  ASSERT_NE(about, nullptr);
+  about->accept();
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -225,12 +226,57 @@ TEST_F(MatroskaActionTest, CancelLeavesNoFile) {
   MakeFromMenu();
   watch.stop();
   EXPECT_TRUE(cancelled);
-  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(questions_asked,
+            QStringList{QStringLiteral("Are you sure to stop making the Matroska file feature.mkv?")});
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
   EXPECT_TRUE(
       window->LogLines().contains(QString::fromStdString("Cancelled: " + mkv + " was not made.")));
   EXPECT_EQ(Buttons(), "11110");
+
+  // An older file of that name stays as it was, and the log says so.
+  std::ofstream(mkv) << "older";
+  cancelled = false;
+  watch.start(0);
+  MakeFromMenu();
+  watch.stop();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(fixture::ReadText(mkv), "older");
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{"feature.mkv"});
+  const QStringList after = window->LogLines();
+  ASSERT_GE(after.size(), 2);
+  EXPECT_EQ(after[after.size() - 2].toStdString(),
+            "Cancelled: " + mkv + " was not made; the older file of that name was kept.");
+  // Demux still asks its own question.
+  EXPECT_EQ(questions_asked.size(), 2);
+  questions_asked.clear();
+  const std::string demuxed = out + "/demuxed";
+  fs::create_directories(demuxed);
+  qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(demuxed));
+  cancelled = false;
+  watch.start(0);
+  Click(Find("bDemux"));
+  watch.stop();
+  EXPECT_EQ(questions_asked, QStringList{QStringLiteral("Are you sure to stop demuxing?")});
+}
+
+// With only subpictures ticked there is nothing for a Matroska file: said
+// before a file is asked for.
+TEST_F(MatroskaActionTest, SubpicturesAloneAreRefusedBeforeTheDialog) {
+  ReadSource("FEATURE_1.EVO");
+  for (const char* prefix : {"cbVideo", "cbAudio"}) {
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+      if (box->objectName().startsWith(QLatin1String(prefix))) box->setChecked(false);
+    }
+  }
+  ASSERT_TRUE(BoxNamed("cbSub00")->isChecked());
+  ASSERT_TRUE(Find("bDemux")->isEnabled());
+  AnswerDialog(out + "/subpictures.mkv");
+  MakeFromMenu();
+  EXPECT_TRUE(dialog_folders.isEmpty());
+  EXPECT_EQ(errors, QStringList{QStringLiteral(
+                        "No video or audio stream is selected: a Matroska file needs one.")});
+  EXPECT_EQ(FolderNames(out), std::vector<std::string>{});
 }
 
 // Ctrl+M does what the menu does, and neither does anything while Demux

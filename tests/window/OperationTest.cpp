@@ -3,6 +3,7 @@
 // during and after a pass, Cancel with and without its question, the guard
 // against a second operation, and closing the window during a pass.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -37,6 +38,8 @@ class LongSourceTest : public WindowTest {
     payload_size = payload.size();
     evo.Packs(stream, std::span<const uint8_t>(payload));
     source = disc.Write("HVDVD_TS/FEATURE_1.EVO", evo.Data());
+    // The disc's playlist, so that choosing the source enables Read XPL.
+    disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
     ASSERT_EQ(fs::file_size(source), 12u * 1024 * 1024);
     out = disc.Path() + "/out";
     fs::create_directories(out);
@@ -240,6 +243,39 @@ TEST_F(LongSourceTest, ControlsThatIgnoreClicksAreShownDisabledDuringAPass) {
     if (!c.follow_on_gone) {
       EXPECT_TRUE(BoxNamed("cbAudio00")->isEnabled());
     }
+  }
+}
+
+// Demux or Rebuild into an output folder that is not there: the error is in
+// the error box and in the log after the lines of the pass, the status bar
+// no longer says "Opening", and both buttons can be pressed again.
+TEST_F(LongSourceTest, AFailedPassLogsItsErrorAndGivesTheButtonsBack) {
+  for (const char* button : {"bDemux", "bRebuild"}) {
+    SCOPED_TRACE(button);
+    window.reset();
+    state = std::make_unique<AppState>();
+    errors.clear();
+    ReadSource();
+    qobject_cast<QLineEdit*>(Find("eWorkdir"))->setText(QString::fromStdString(out + "/missing"));
+    Click(Find(QString::fromLatin1(button)));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QString::fromStdString(out + "/missing/")))
+        << errors[0].toStdString();
+    const QStringList log = window->LogLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], errors[0]);
+    EXPECT_EQ(log.last(), QString());
+    EXPECT_EQ(qobject_cast<QLabel*>(Find("StatusPanel0"))->text(), QStringLiteral(" Failed"));
+    EXPECT_EQ(qobject_cast<QLabel*>(Find("StatusPanel1"))->text(), QStringLiteral(" "));
+    EXPECT_EQ(Buttons(), "11110");
+
+    // Pressed again with the folder there, it runs through.
+    fs::create_directories(out + "/missing");
+    errors.clear();
+    Click(Find(QString::fromLatin1(button)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(Buttons(), "11110");
+    fs::remove_all(out + "/missing");
   }
 }
 

@@ -129,7 +129,8 @@ TEST(ProgramTest, APositionOffEveryScreenComesOntoTheNearest) {
   } cases[] = {
       {5000, 2000, 500, 450, 1580, 574},  // far beyond the right screen
       {100, 700, 500, 450, 100, 150},     // below the shorter left screen
-      {1000, 700, 500, 450, 1000, 700},   // on the right screen: kept
+      {1000, 640, 500, 380, 1000, 640},   // on the right screen: kept
+      {1000, 700, 500, 450, 1000, 574},   // its bottom below the right screen: moved up
       {700, 100, 370, 380, 700, 100},     // across both: kept
       {-600, -300, 370, 380, 0, 0},       // above and left of both
       {850, -40, 376, 455, 850, 0},       // title bar above the right screen

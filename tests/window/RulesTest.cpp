@@ -30,6 +30,7 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
   Start();
   fixture::TempDir disc;
   const std::string feature = disc.Path() + "/HVDVD_TS/FEATURE_1.EVO";
+  disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
 
   // An EVO in HVDVD_TS brings the playlist beside it.
   DropFile(feature);
@@ -80,10 +81,57 @@ TEST_F(RulesTest, DroppedFilesSetTheSourceOrThePlaylist) {
   EXPECT_EQ(Text(Find("eEVOfile")).toStdString(), deep);
 }
 
+// A source in HVDVD_TS on a disc without ADV_OBJ (a copied feature, a disc
+// of EVO files only): no playlist path is made up, Read XPL stays disabled
+// and the folder that does not exist is not remembered. Once the playlist
+// is there, it is brought in as usual.
+TEST_F(RulesTest, ASourceOnADiscWithoutAPlaylistBringsNone) {
+  Start();
+  fixture::TempDir disc;
+  const std::string feature = disc.Path() + "/HVDVD_TS/FEATURE_1.EVO";
+  for (const bool picked : {false, true}) {
+    SCOPED_TRACE(picked ? "browsed" : "dropped");
+    if (picked) {
+      dialog = [&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(feature));
+        return true;
+      };
+      disc.Write("HVDVD_TS/FEATURE_1.EVO", std::vector<uint8_t>{0});
+      Click(Find("bbEVO"));
+    } else {
+      DropFile(feature);
+    }
+    EXPECT_EQ(window->SourcePath(), feature);
+    EXPECT_EQ(Text(Find("eXPLfile")), QStringLiteral("VPLST000.XPL"));
+    EXPECT_EQ(window->PlaylistPath(), "VPLST000.XPL");
+    EXPECT_EQ(window->Model().Names().playlist_dir, "");
+    EXPECT_EQ(window->Model().Names().playlist_name, "");
+    EXPECT_EQ(Buttons(), "10000");
+  }
+
+  const std::string playlist = disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
+  DropFile(feature);
+  EXPECT_EQ(window->PlaylistPath(), playlist);
+  EXPECT_EQ(Buttons(), "11000");
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(StoredSettings()["XPLdir"].toStdString(), disc.Path() + "/ADV_OBJ/");
+
+  // Closed with a source of the disc without it, the settings keep no
+  // playlist folder at all.
+  window.reset();
+  std::filesystem::remove(SettingsFile());
+  std::filesystem::remove_all(disc.Path() + "/ADV_OBJ");
+  Start();
+  DropFile(feature);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(StoredSettings()["XPLdir"], QString());
+}
+
 TEST_F(RulesTest, DropKeepsTheSelectionAndBrowsingResetsIt) {
   TfMain& w = Start();
   fixture::TempDir disc;
   const std::string other = disc.Write("HVDVD_TS/FEATURE_9.EVO", std::vector<uint8_t>{0});
+  disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
   DropFile(disc.Path() + "/HVDVD_TS/FEATURE_1.EVO");
   EnableSlot(Kind::Audio, 3);
   w.ShowPage(Page::Audio);
@@ -331,6 +379,7 @@ TEST_F(RulesTest, ErrorBoxOnAMissingSource) {
   TfMain& w = Start();
   fixture::TempDir disc;
   const std::string missing = disc.Path() + "/HVDVD_TS/FEATURE_1.EVO";
+  disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
   DropFile(missing);
   ASSERT_EQ(Buttons(), "11000");
 
@@ -367,14 +416,14 @@ TEST_F(RulesTest, TheModalBoxes) {
   };
 
   answer(QMessageBox::No);
-  EXPECT_FALSE(w.confirmStop());
+  EXPECT_FALSE(w.confirmStop(QStringLiteral("Are you sure to stop demuxing?")));
   EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
   EXPECT_EQ(seen.text, QStringLiteral("Are you sure to stop demuxing?"));
   EXPECT_EQ(seen.icon, QMessageBox::Question);
   EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(seen.default_button, QMessageBox::No);
   answer(QMessageBox::Yes);
-  EXPECT_TRUE(w.confirmStop());
+  EXPECT_TRUE(w.confirmStop(QStringLiteral("Are you sure to stop demuxing?")));
 
   answer(QMessageBox::Ok);
   w.errorBox(QStringLiteral("Stream write error."));
@@ -388,6 +437,7 @@ TEST_F(RulesTest, TheModalBoxes) {
 // loaded, so the remembered folders do not override it.
 TEST_F(RulesTest, FileFromTheCommandLine) {
   fixture::TempDir disc;
+  disc.Write("ADV_OBJ/VPLST000.XPL", std::vector<uint8_t>{'<'});
   WriteSettings("EVOdir=/elsewhere/HVDVD_TS/\nXPLdir=/elsewhere/ADV_OBJ/\n");
   Create();
   EXPECT_FALSE(window->acceptDrops());

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file: loaded at the first activation, written at close.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "window/Placement.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -97,6 +100,66 @@ TEST_F(SettingsTest, SizeBelowTheMinimumAndUnknownWindowState) {
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_EQ(w.frameGeometry().size(), QSize(370, 380));
   EXPECT_EQ(w.WindowStateValue(), 0);
+}
+
+// Saved bounds on the screens there are at the next start: kept where they
+// fit, else shrunk to the available area (never below the minimum size) and
+// moved no further than needed to lie inside it.
+TEST(FitOntoScreens, TheSavedBoundsFitTheScreenTheyLandOn) {
+  const QSize minimum(370, 380);
+  const QRect small(0, 0, 1024, 600);
+  const QRect full_hd(0, 0, 1920, 1080);
+  using window::ScreenArea;
+  const struct {
+    const char* name;
+    QRect saved;
+    QList<ScreenArea> screens;
+    QRect fitted;
+  } cases[] = {
+      {"fits as it is", {300, 150, 900, 650}, {{full_hd, full_hd}}, {300, 150, 900, 650}},
+      {"too tall for a smaller screen", {300, 150, 900, 650}, {{small, small}}, {124, 0, 900, 600}},
+      {"below a panel", {0, 200, 600, 600}, {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}},
+       {0, 140, 600, 600}},
+      {"above and left of the screen", {-50, -20, 400, 400}, {{small, small}}, {0, 0, 400, 400}},
+      {"a screen smaller than the minimum", {100, 100, 500, 400},
+       {{{0, 0, 320, 240}, {0, 0, 320, 240}}}, {0, 0, 370, 380}},
+      {"on a monitor unplugged since", {2000, 100, 500, 400}, {{{0, 0, 1280, 800}, {0, 0, 1280, 800}}},
+       {780, 100, 500, 400}},
+      {"mostly on the right of two screens", {1100, 700, 800, 600},
+       {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}},
+       {1280, 480, 800, 600}},
+      {"on a screen left of the first", {-1300, 10, 500, 400},
+       {{full_hd, full_hd}, {{-1280, 0, 1280, 1024}, {-1280, 0, 1280, 1024}}},
+       {-1280, 10, 500, 400}},
+      {"across two screens", {1000, 100, 600, 400},
+       {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}},
+       {1000, 100, 600, 400}},
+      {"no screens", {300, 150, 900, 650}, {}, {300, 150, 900, 650}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window::FitOntoScreens(c.saved, c.screens, minimum), c.fitted) << c.name;
+  }
+}
+
+// Bounds saved on a taller screen, 50 pixels taller than this one and 150
+// pixels down: the whole window, its buttons and the status bar are on this
+// one.
+TEST_F(SettingsTest, BoundsFromALargerScreenAreFittedToThisOne) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect saved(screen.left() + screen.width() / 4, screen.top() + 150, screen.width() / 2,
+                    screen.height() + 50);
+  WriteSettings("Width=" + std::to_string(saved.width()) + "\nHeight=" +
+                std::to_string(saved.height()) + "\nTop=" + std::to_string(saved.top()) +
+                "\nLeft=" + std::to_string(saved.left()) + "\n");
+  TfMain& w = Start();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(w.frameGeometry(),
+            QRect(saved.left(), screen.top(), saved.width(), screen.height()));
+  for (const char* name : {"bDemux", "bRebuild", "bCancel", "StatusBar"}) {
+    QWidget* control = Find(QString::fromLatin1(name));
+    const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
+    EXPECT_TRUE(screen.contains(global)) << name;
+  }
 }
 
 TEST_F(SettingsTest, MaximisedWindowKeepsItsNormalBounds) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
@@ -240,6 +241,50 @@ TEST_F(TitleActionsTest, SaveChaptersErrors) {
     EXPECT_EQ(ReadText(playlist), before);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+// The tree shows the playlist's names as the chapter file holds them, with
+// their references replaced ("Q&amp;A &lt;Live&gt;" is "Q&A <Live>"); a new
+// source empties the playlist page and tree of the one before, and the
+// chapter menu then has no title to save.
+TEST_F(TitleActionsTest, TheTreeShowsNamesDecodedAndANewSourceEmptiesIt) {
+  Start();
+  Run("EPISODE_1.EVO", "bReadXPL");
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  auto* tree = qobject_cast<QTreeWidget*>(Find("tvXPL"));
+  auto* text = qobject_cast<QPlainTextEdit*>(Find("mXPL"));
+  const QList<QTreeWidgetItem*> chapters =
+      tree->findItems(QStringLiteral("Chapter"), Qt::MatchExactly);
+  ASSERT_EQ(chapters.size(), 1);
+  ASSERT_EQ(chapters[0]->childCount(), 6);
+  EXPECT_EQ(chapters[0]->child(4)->text(0), QStringLiteral("00:00:04:45: Q&A <Live>"));
+  EXPECT_EQ(chapters[0]->child(5)->text(0), QStringLiteral("00:00:06:06: Straße nach Süden"));
+  EXPECT_FALSE(text->toPlainText().isEmpty());
+  ASSERT_TRUE(window->Model().SelectedTitleJob().has_value());
+
+  for (const bool browsed : {false, true}) {
+    SCOPED_TRACE(browsed ? "browsed" : "dropped");
+    Run("EPISODE_1.EVO", "bReadXPL");
+    const std::string other = disc + "/HVDVD_TS/FEATURE_1.EVO";
+    if (browsed) {
+      dialog = [&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(other));
+        return true;
+      };
+      Click(Find("bbEVO"));
+    } else {
+      DropFile(other);
+    }
+    ASSERT_EQ(window->SourcePath(), other);
+    QStringList nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      nodes << tree->topLevelItem(i)->text(0);
+      EXPECT_EQ(tree->topLevelItem(i)->childCount(), 0);
+    }
+    EXPECT_EQ(nodes, (QStringList{"Video", "Audio", "Subpicture", "Chapter"}));
+    EXPECT_EQ(text->toPlainText(), QString());
+    EXPECT_FALSE(window->Model().SelectedTitleJob().has_value());
+  }
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ TfMain& WindowTest::Create() {
   if (window) return *window;
   window = std::make_unique<TfMain>(*state);
   window->errorBox = [this](const QString& text) { errors << text; };
-  window->confirmStop = [this] {
+  window->confirmStop = [this](const QString& question) {
     ++questions;
+    questions_asked << question;
     return answer_yes;
   };
   window->runDialog = [this](QFileDialog& d) {

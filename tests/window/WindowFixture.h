@@ -106,6 +106,7 @@ class WindowTest : public ::testing::Test {
 
   QStringList errors;       // texts of the error boxes shown
   int questions = 0;        // times Cancel asked for confirmation
+  QStringList questions_asked;  // what it asked
   bool answer_yes = false;  // the answer to it
   // Runs a file dialog; the default cancels it. dialog_folders records the
   // start folder of every dialog shown.
