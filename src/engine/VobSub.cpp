@@ -128,12 +128,10 @@ std::string VobSubIndex(const VobSubIndexHead& head, const std::vector<VobSubInd
     std::snprintf(colour, sizeof colour, "%06x", head.palette[k] & 0xFFFFFF);
     text += (k == 0 ? "" : ", ") + std::string(colour);
   }
-  text += "\n\nid: " + (head.language.empty() ? std::string("--") : head.language) +
-          ", index: 0\n";
+  text += "\n\nid: " + (head.language.empty() ? std::string("--") : head.language) + ", index: 0\n";
   for (const VobSubIndexLine& line : lines) {
     char filepos[24];
-    std::snprintf(filepos, sizeof filepos, "%09llx",
-                  static_cast<unsigned long long>(line.filepos));
+    std::snprintf(filepos, sizeof filepos, "%09llx", static_cast<unsigned long long>(line.filepos));
     text += "timestamp: " + VobSubTime(line.milliseconds) + ", filepos: " + filepos + "\n";
   }
   return text;

@@ -35,6 +35,7 @@
 #include "operations/Controls.h"
 #include "operations/Demux.h"
 #include "operations/Matroska.h"
+#include "operations/MatroskaSubtitles.h"
 #include "operations/ReadEvo.h"
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"

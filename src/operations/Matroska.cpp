@@ -23,6 +23,7 @@
 #include "engine/Format.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
+#include "operations/MatroskaSubtitles.h"
 
 namespace vantrel {
 
@@ -159,8 +160,10 @@ std::optional<int> ProgressPercent(std::string_view line) {
 }
 
 std::string TrackLine(const MatroskaTrack& track, int number) {
-  std::string line = std::string(track.kind == Kind::Video ? "Video" : "Audio") + " track " +
-                     std::to_string(number) + ": " + track.label;
+  const char* kind = track.kind == Kind::Video   ? "Video"
+                     : track.kind == Kind::Audio ? "Audio"
+                                                 : "Subtitle";
+  std::string line = std::string(kind) + " track " + std::to_string(number) + ": " + track.label;
   if (track.name != track.label) line += " \"" + track.name + "\"";
   if (!track.language.empty()) line += " (" + track.language + ")";
   if (track.default_track) line += ", default";
@@ -355,7 +358,8 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   job.labels = request.labels;
   const PlaylistTitle* title = request.title ? &*request.title : nullptr;
   job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
-  job.subpictures = request.selection.subpicture;
+  job.subtitles = SubpictureTracks(request.selection, request.labels, title);
+  if (request.sup) job.subpictures = request.selection.subpicture;
   if (title != nullptr) {
     job.title = title->name;
     if (!title->chapters.empty()) {
@@ -450,7 +454,8 @@ class WritingOutput {
 // Identifies the files, runs mkvmerge and moves its file into place. False
 // when a cancel stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
-         const Reporter& report, OutputWatcher* watcher, MatroskaResult& result) {
+         const ReadOptions& options, const Reporter& report, OutputWatcher* watcher,
+         MatroskaResult& result) {
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
   const auto ids = MapTracks(mkvmerge, job, state, report);
@@ -461,6 +466,10 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
   // wish for WebM, which has no room for these codecs.
   const std::string made = scratch.File("matroska.mkv");
+  std::optional<VobSubTracks> vobsub;
+  if (!job.subtitles.empty()) {
+    vobsub.emplace(job, [&scratch](const std::string& name) { return scratch.File(name); });
+  }
   scratch.Announce();
   if (!chapter_file.empty()) {
     OutputFile chapters;
@@ -473,48 +482,65 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   report.log("Creating " + job.output);
   int number = 0;
   for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
-  report.slog("Muxing " + NamePart(job.output), 0);
+  for (const MatroskaTrack& track : job.subtitles) report.log(TrackLine(track, ++number));
 
   const int64_t total = SeriesSize(job.series);
-  const double start = NowSeconds();
-  std::vector<std::string> errors;
-  std::string last_other;  // the last line that was none of mkvmerge's tagged ones
-  int shown = -1;
-  auto on_line = [&](const std::string& line) {
-    if (const std::optional<int> percent = ProgressPercent(line)) {
-      if (*percent == shown) return;
-      shown = *percent;
-      report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
-      report.Repaint();
-    } else if (StartsWith(line, kWarningTag)) {
-      const std::string text = line.substr(kWarningTag.size());
-      result.warnings.push_back(text);
-      report.log("mkvmerge warning on " + job.output + ": " + text);
-    } else if (StartsWith(line, kErrorTag)) {
-      const std::string text = line.substr(kErrorTag.size());
-      errors.push_back(text);
-      report.log("mkvmerge error on " + job.output + ": " + text);
-    } else if (!line.empty()) {
-      last_other = line;
+  // One run of mkvmerge; false after a cancel.
+  auto run = [&](const std::vector<std::string>& args) {
+    report.slog("Muxing " + NamePart(job.output), 0);
+    const double start = NowSeconds();
+    std::vector<std::string> errors;
+    std::string last_other;  // the last line that was none of mkvmerge's tagged ones
+    int shown = -1;
+    auto on_line = [&](const std::string& line) {
+      if (const std::optional<int> percent = ProgressPercent(line)) {
+        if (*percent == shown) return;
+        shown = *percent;
+        report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
+        report.Repaint();
+      } else if (StartsWith(line, kWarningTag)) {
+        const std::string text = line.substr(kWarningTag.size());
+        result.warnings.push_back(text);
+        report.log("mkvmerge warning on " + job.output + ": " + text);
+      } else if (StartsWith(line, kErrorTag)) {
+        const std::string text = line.substr(kErrorTag.size());
+        errors.push_back(text);
+        report.log("mkvmerge error on " + job.output + ": " + text);
+      } else if (!line.empty()) {
+        last_other = line;
+      }
+    };
+    std::optional<int> status;
+    {
+      const WritingOutput writing(state);
+      status = RunMkvmerge(mkvmerge, args, state, report, on_line);
     }
+    if (!status) return false;
+    // 0: done; 1: done with warnings; anything else: failed.
+    if (*status != 0 && *status != 1) {
+      const std::string reason = !errors.empty() ? errors.front()
+                                 : !last_other.empty()
+                                     ? last_other
+                                     : "ended with status " + std::to_string(*status);
+      throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
+    }
+    if (*status == 1 && result.warnings.empty()) {
+      result.warnings.push_back("ended with status 1, which means warnings");
+      report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
+    }
+    return true;
   };
-  std::optional<int> status;
-  {
-    const WritingOutput writing(state);
-    status = RunMkvmerge(mkvmerge, MkvmergeArguments(job, *ids, made, chapter_file), state, report,
-                         on_line);
-  }
-  if (!status) return false;
-  // 0: done; 1: done with warnings; anything else: failed.
-  if (*status != 0 && *status != 1) {
-    const std::string reason = !errors.empty()       ? errors.front()
-                               : !last_other.empty() ? last_other
-                                                     : "ended with status " + std::to_string(*status);
-    throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
-  }
-  if (*status == 1 && result.warnings.empty()) {
-    result.warnings.push_back("ended with status 1, which means warnings");
-    report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
+  if (!vobsub) {
+    if (!run(MkvmergeArguments(job, *ids, made, chapter_file))) return false;
+  } else {
+    // The title's name and chapters come with the second run.
+    MatroskaJob first = job;
+    first.title.clear();
+    std::vector<std::string> args = MkvmergeArguments(first, *ids, vobsub->FirstRun(), "");
+    for (const std::string& arg : VobSubTracks::FirstRunArguments()) args.push_back(arg);
+    if (!run(args)) return false;
+    const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
+    if (!second || !run(*second)) return false;
   }
   if (rename(made.c_str(), job.output.c_str()) != 0) {
     throw Error(CannotCreate(job.output, std::strerror(errno)));
@@ -554,7 +580,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   }
 
   MatroskaResult result;
-  if (!Mux(state, job, mkvmerge, report, watcher, result)) {
+  if (!Mux(state, job, mkvmerge, options, report, watcher, result)) {
     result.cancelled = true;
     report.log("Cancelled: " + job.output + " was not made.");
     report.log("");
@@ -571,8 +597,6 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   }
   report.log("Done.");
   report.log("");
-  report.log("Matroska has no codec for HD DVD subpictures: they are written beside " +
-             job.output + ".");
   DemuxJob demux;
   demux.series = job.series;
   demux.series.base_name = CutExt(NamePart(job.output));

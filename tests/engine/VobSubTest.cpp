@@ -4,13 +4,12 @@
 // a unit just fills, just misses or overflows a pack; the index text; and
 // the writer's handling of chunks.
 
-#include "engine/VobSub.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/File.h"
+#include "engine/VobSub.h"
 #include "support/Commands.h"
 #include "support/TempDir.h"
 
@@ -192,8 +191,8 @@ TEST(VobSubTest, FfmpegReadsThePairBackUnitByUnit) {
   }
   ASSERT_EQ(fixture::FfmpegCopy(dir.File("pair.idx"), "0:s:0", dir.File("units.bin")), 0);
   EXPECT_EQ(fixture::ReadBytes(dir.File("units.bin")), all);
-  EXPECT_NE(fixture::Ffprobe("-show_entries stream_tags=language -of csv=p=0",
-                             dir.File("pair.idx")).find("en"),
+  EXPECT_NE(fixture::Ffprobe("-show_entries stream_tags=language -of csv=p=0", dir.File("pair.idx"))
+                .find("en"),
             std::string::npos);
 }
 
