@@ -540,6 +540,8 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     for (const std::string& arg : VobSubTracks::FirstRunArguments()) args.push_back(arg);
     if (!run(args)) return false;
     const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
+    // The Demux pass turned the Cancel control off when it ended.
+    const CancelEnabled again(report);
     if (!second || !run(*second)) return false;
   }
   if (rename(made.c_str(), job.output.c_str()) != 0) {
