@@ -539,7 +539,12 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     std::vector<std::string> args = MkvmergeArguments(first, *ids, vobsub->FirstRun(), "");
     for (const std::string& arg : VobSubTracks::FirstRunArguments()) args.push_back(arg);
     if (!run(args)) return false;
-    const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
+    std::vector<std::string> kept;  // units mkvmerge would not keep
+    const auto second = vobsub->Prepare(state, options, report, made, chapter_file, kept);
+    for (const std::string& text : kept) {
+      result.warnings.push_back(text);
+      report.log("mkvmerge warning on " + job.output + ": " + text);
+    }
     // The Demux pass turned the Cancel control off when it ended.
     const CancelEnabled again(report);
     if (!second || !run(*second)) return false;

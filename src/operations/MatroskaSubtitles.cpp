@@ -172,6 +172,10 @@ std::optional<std::vector<int64_t>> ParseSimpleChapters(const std::string& text)
   return starts;
 }
 
+bool MkvmergeKeepsUnit(const VobSubEntry& unit) {
+  return unit.first_word == unit.size;
+}
+
 int64_t UnitMilliseconds(int64_t file_start_ns, uint32_t unit_pts, uint32_t anchor_pts) {
   const auto distance = static_cast<int32_t>(unit_pts - anchor_pts);  // modulo 2^32
   const double ms = static_cast<double>(file_start_ns) / kNsPerMs + distance / kTicksPerMs;
@@ -199,7 +203,8 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
                                                               const ReadOptions& options,
                                                               const Reporter& report,
                                                               const std::string& output,
-                                                              const std::string& chapter_file) {
+                                                              const std::string& chapter_file,
+                                                              std::vector<std::string>& warnings) {
   // The units, cut as Demux cuts them, into the private folder.
   DemuxJob demux;
   demux.series = job_.series;
@@ -215,9 +220,17 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
   const DemuxResult cut = Demux(state, demux, options, Reporter(quiet));
   if (cut.cancelled) return std::nullopt;
   for (const MatroskaTrack& track : job_.subtitles) {
-    const std::size_t units = cut.units[static_cast<std::size_t>(track.slot)].size();
-    report.log(track.label + ": " + std::to_string(units) +
-               (units == 1 ? " subpicture unit" : " subpicture units"));
+    const auto& units = cut.units[static_cast<std::size_t>(track.slot)];
+    report.log(track.label + ": " + std::to_string(units.size()) +
+               (units.size() == 1 ? " subpicture unit" : " subpicture units"));
+    const auto changed = std::count_if(units.begin(), units.end(),
+                                       [](const VobSubEntry& u) { return !MkvmergeKeepsUnit(u); });
+    if (changed > 0) {
+      warnings.push_back(track.label + ": " + std::to_string(changed) + " of " +
+                         std::to_string(units.size()) +
+                         " subpicture units have 32-bit offsets, which mkvmerge's VobSub reader "
+                         "does not carry unchanged");
+    }
   }
 
   // Where mkvmerge put the start of each file.

@@ -50,6 +50,12 @@ std::optional<std::vector<int64_t>> ParseSimpleChapters(const std::string& text)
 // file's anchor PTS (the low 32 bits, as a signed distance).
 int64_t UnitMilliseconds(int64_t file_start_ns, uint32_t unit_pts, uint32_t anchor_pts);
 
+// Whether mkvmerge's VobSub reader passes a unit on unchanged: it takes the
+// first two bytes for the unit's size and rewrites them, and cuts the unit,
+// when they are not, as in HD DVD's units with 32-bit offsets, which begin
+// with two zero bytes.
+bool MkvmergeKeepsUnit(const VobSubEntry& unit);
+
 // The VobSub side of one Matroska run; it lives through the run.
 class VobSubTracks {
  public:
@@ -64,14 +70,18 @@ class VobSubTracks {
   static std::vector<std::string> FirstRunArguments();
 
   // After the first run: cuts the units (Demux into the private folder),
-  // reads the files' starts (mkvextract) and writes the .idx files. Returns
+  // reads the files' starts (mkvextract) and writes the .idx files. A track
+  // with units that mkvmerge would not keep unchanged (MkvmergeKeepsUnit) adds
+  // a warning to `warnings` ("LABEL: N of M subpicture units have 32-bit
+  // offsets, which mkvmerge's VobSub reader does not carry unchanged"). Returns
   // mkvmerge's arguments for the second run into `output` (the private
   // file); nothing after a cancel. Throws Error "Cannot create file
   // "<output>". REASON" when mkvextract fails or the starts cannot be
   // matched to the files.
   std::optional<std::vector<std::string>> Prepare(AppState& state, const ReadOptions& options,
                                                   const Reporter& report, const std::string& output,
-                                                  const std::string& chapter_file);
+                                                  const std::string& chapter_file,
+                                                  std::vector<std::string>& warnings);
 
  private:
   const MatroskaJob& job_;
