@@ -160,6 +160,9 @@ std::string DemuxHelp() {
          "      --video-ext EXT    extension of the video files (default: mpv)\n"
          "      --audio-ext EXT    extension of the audio files (default: mpa)\n"
          "      --sub-ext EXT      extension of the subpicture files (default: sup)\n"
+         "      --sub-format FMT   sup (the default): .sup records; vobsub: an .idx and\n"
+         "                         .sub pair per subpicture stream, as other tools\n"
+         "                         read them, in place of its .sup file\n"
          "\n" +
          kReadOptions + kHelpOption + "\n" + kDiscText + "\n" + kLogNotes + "\n" + kExitStatus;
 }
@@ -230,10 +233,11 @@ std::string MkvHelp() {
          "as in the source, also after each join. Tracks are named by the title's\n"
          "track descriptions, else by their labels; their languages are the title's;\n"
          "the first audio track is the default one; the title's chapters and name\n"
-         "become the file's chapters and segment title. Matroska cannot carry HD DVD\n"
-         "subpictures: the ticked ones are written as .sup files beside it, named\n"
-         "after it (OUT.Subpicture.00.sup). The file is made in a private folder\n"
-         "beside OUT and moved into place when mkvmerge is done.\n"
+         "become the file's chapters and segment title. The ticked subpictures become\n"
+         "VobSub tracks after them, named and with languages like the others, none the\n"
+         "default track, each unit at its time against the video as in the source.\n"
+         "The file is made in a private folder beside OUT and moved into place when\n"
+         "mkvmerge is done.\n"
          "\n"
          "Before that the file is measured: each audio track's offset against the\n"
          "video at the start and after each join is read back and compared with the\n"
@@ -260,6 +264,9 @@ std::string MkvHelp() {
          "                         stream and offsets against the video in the source\n"
          "                         and in the file, the chapters and the warnings\n"
          "                         (docs/json.md)\n"
+         "      --sup              also write the ticked subpictures as .sup files\n"
+         "                         beside OUT, named after it\n"
+         "                         (OUT.Subpicture.00.sup)\n"
          "\n" +
          kReadOptions + kHelpOption +
          "\n" + kDiscText +
@@ -328,7 +335,7 @@ Arguments ParseArguments(int argc, char** argv) {
   const bool titles = a.command == "titles";
   const bool chapters = a.command == "chapters";
   bool options_ended = false;
-  std::optional<std::string> title, format;
+  std::optional<std::string> title, format, sub_format;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
@@ -370,6 +377,10 @@ Arguments ParseArguments(int argc, char** argv) {
       value(a.audio_ext);
     } else if (demux && arg == "--sub-ext") {
       value(a.sub_ext);
+    } else if (demux && arg == "--sub-format") {
+      value(sub_format);
+    } else if (a.command == "mkv" && arg == "--sup") {
+      a.sup = true;
     } else if (a.command == "xpl" && arg == "--source") {
       value(a.source);
     } else if (a.command == "xpl" && arg == "--tree") {
@@ -391,6 +402,13 @@ Arguments ParseArguments(int argc, char** argv) {
     const std::optional<ChapterFormat> parsed = ParseChapterFormat(*format);
     if (!parsed) fail("--format: '" + *format + "' is neither matroska nor ogm");
     a.format = *parsed;
+  }
+  if (sub_format) {
+    if (*sub_format == "vobsub") {
+      a.sub_format = SubpictureFormat::VobSub;
+    } else if (*sub_format != "sup") {
+      fail("--sub-format: '" + *sub_format + "' is neither sup nor vobsub");
+    }
   }
   if (a.target.empty()) {
     fail(a.command == "xpl"                  ? "missing PLAYLIST"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "operations/Chapters.h"
+#include "operations/Demux.h"
 
 namespace vantrel {
 
@@ -25,6 +26,8 @@ struct Arguments {
   std::optional<std::string> output;  // -o: a folder, the file of chapters, or the Matroska file
   std::optional<std::string> video_ext, audio_ext, sub_ext;
   std::optional<std::string> video, audio, sub;  // LISTs
+  SubpictureFormat sub_format = SubpictureFormat::Sup;  // demux --sub-format
+  bool sup = false;                                     // mkv --sup
   std::optional<int> title;
   ChapterFormat format = ChapterFormat::Matroska;
   bool no_continue = false, no_fast_check = false, no_count_frames = false, no_details = false;

@@ -129,6 +129,7 @@ std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");
+  request.sup = a.sup;
   if (title) {
     request.title = title->title;
     request.default_language = disc->model.default_language;
@@ -231,6 +232,8 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     if (a.video_ext) job.extensions.video = *a.video_ext;
     if (a.audio_ext) job.extensions.audio = *a.audio_ext;
     if (a.sub_ext) job.extensions.subpicture = *a.sub_ext;
+    job.subpicture_format = a.sub_format;
+    if (title) job.subpicture_languages = SubpictureLanguages(title->title);
     job.output_folder = folder;
     if (title && !title->title.chapters.empty()) {
       job.chapters = MatroskaChapters(title->title, disc->model.default_language);

@@ -78,6 +78,11 @@ struct AppState {
   std::array<std::optional<AudioSlotFacts>, 16> audio_facts;
   std::array<std::optional<VideoSlotFacts>, 2> video_facts;
   std::array<std::optional<SubpictureSlotFacts>, 32> subpicture_facts;
+  // The PTS of the first payload of each video and audio slot in the last
+  // Demux pass (one file of a series), written or not; cleared when a pass
+  // starts. It changes no time base: the .sup files keep theirs.
+  std::array<std::optional<uint32_t>, 2> demux_video_first_pts;
+  std::array<std::optional<uint32_t>, 16> demux_audio_first_pts;
 
   // Rebuild bookkeeping: new id per old id; 0xFF means unassigned.
   std::array<uint8_t, 256> rebuild_id_map{};

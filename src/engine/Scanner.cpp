@@ -168,6 +168,8 @@ void Pass::Entry() {
   state_.audio_facts.fill(std::nullopt);
   state_.video_facts.fill(std::nullopt);
   state_.subpicture_facts.fill(std::nullopt);
+  state_.demux_video_first_pts.fill(std::nullopt);
+  state_.demux_audio_first_pts.fill(std::nullopt);
 }
 
 void Pass::Run() {
@@ -491,8 +493,16 @@ std::size_t Pass::PayloadStep(std::size_t i, std::size_t n) {
       ChunkTarget target{ChunkKind::MpegAudio, s_.audio_slot};
       if (video) {
         target = {ChunkKind::Video, s_.video_slot};
+        if (s_.video_slot < 2) {
+          auto& first = state_.demux_video_first_pts[s_.video_slot];
+          if (!first) first = s_.video_pts;
+        }
       } else if (st == ScanState::Audio) {
         target = {ChunkKind::Audio, s_.audio_slot};
+        if (s_.audio_slot >= 0 && s_.audio_slot < 16) {
+          auto& first = state_.demux_audio_first_pts[s_.audio_slot];
+          if (!first) first = s_.audio_pts;
+        }
       } else if (st == ScanState::Subpicture) {
         target = {ChunkKind::Subpicture, s_.subpicture_slot, s_.packet_has_pts, s_.packet_pts};
         s_.packet_has_pts = false;  // one record header per packet

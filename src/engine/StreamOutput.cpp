@@ -11,8 +11,8 @@ namespace vantrel {
 namespace {
 
 // The file of a slot, or null for a slot outside the table or not written.
-template <std::size_t N>
-OutputFile* FileOf(const std::array<OutputFile*, N>& files, int slot) {
+template <typename T, std::size_t N>
+T* FileOf(const std::array<T*, N>& files, int slot) {
   return slot >= 0 && slot < static_cast<int>(N) ? files[static_cast<std::size_t>(slot)] : nullptr;
 }
 
@@ -41,7 +41,9 @@ void WriteChunk(const AppState& state, const SlotOutputs& outputs, const ChunkTa
       // file of whichever private stream 1 slot came last would corrupt it.
       break;
     case ChunkKind::Subpicture:
-      if (OutputFile* out = FileOf(outputs.subpicture, target.slot)) {
+      if (SubpictureSink* sink = FileOf(outputs.subpicture_sinks, target.slot)) {
+        sink->Chunk(target.starts_record, target.pts, chunk);
+      } else if (OutputFile* out = FileOf(outputs.subpicture, target.slot)) {
         if (target.starts_record) {
           uint8_t header[kSupHeaderSize];
           MakeSupHeader(header, target.pts, state.smallest_first_pts);

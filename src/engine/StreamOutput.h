@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vantrel {
 
@@ -22,12 +23,22 @@ struct ChunkTarget {
   uint32_t pts = 0;
 };
 
+// Takes a subpicture slot's payload chunks in place of a .sup file: each
+// chunk as it comes, and whether it opens a new unit, with that unit's PTS.
+class SubpictureSink {
+ public:
+  virtual ~SubpictureSink() = default;
+  virtual void Chunk(bool starts_unit, uint32_t pts, std::span<const uint8_t> chunk) = 0;
+};
+
 // The output file of each selectable slot during a Demux pass; null where the
-// slot is not written. The files belong to the operation.
+// slot is not written. The files belong to the operation. A subpicture slot
+// with a sink is written through it rather than to a .sup file.
 struct SlotOutputs {
   std::array<OutputFile*, 2> video{};
   std::array<OutputFile*, 16> audio{};
   std::array<OutputFile*, 16> subpicture{};
+  std::array<SubpictureSink*, 16> subpicture_sinks{};
 };
 
 // The size of a .sup record header: "SP", PTS (LE32), DTS (LE32, always 0).

@@ -36,6 +36,7 @@
 #include "operations/Demux.h"
 #include "operations/Matroska.h"
 #include "operations/MatroskaJson.h"
+#include "operations/MatroskaSubtitles.h"
 #include "operations/ReadEvo.h"
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"

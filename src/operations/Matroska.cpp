@@ -27,6 +27,7 @@
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
 #include "operations/MatroskaSync.h"
+#include "operations/MatroskaSubtitles.h"
 
 namespace vantrel {
 
@@ -148,8 +149,10 @@ std::optional<int> ProgressPercent(std::string_view line) {
 }
 
 std::string TrackLine(const MatroskaTrack& track, int number) {
-  std::string line = std::string(track.kind == Kind::Video ? "Video" : "Audio") + " track " +
-                     std::to_string(number) + ": " + track.label;
+  const char* kind = track.kind == Kind::Video   ? "Video"
+                     : track.kind == Kind::Audio ? "Audio"
+                                                 : "Subtitle";
+  std::string line = std::string(kind) + " track " + std::to_string(number) + ": " + track.label;
   if (track.name != track.label) line += " \"" + track.name + "\"";
   if (!track.language.empty()) line += " (" + track.language + ")";
   if (track.default_track) line += ", default";
@@ -377,7 +380,8 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   job.labels = request.labels;
   const PlaylistTitle* title = request.title ? &*request.title : nullptr;
   job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
-  job.subpictures = request.selection.subpicture;
+  job.subtitles = SubpictureTracks(request.selection, request.labels, title);
+  if (request.sup) job.subpictures = request.selection.subpicture;
   if (title != nullptr) {
     job.title = title->name;
     job.title_number = title->number;
@@ -485,7 +489,8 @@ class WritingOutput {
 // Identifies the files, runs mkvmerge and moves its file into place. False
 // when a cancel stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
-         const Reporter& report, OutputWatcher* watcher, MatroskaResult& result) {
+         const ReadOptions& options, const Reporter& report, OutputWatcher* watcher,
+         MatroskaResult& result) {
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
   const auto ids = MapTracks(mkvmerge, job, state, report);
@@ -498,6 +503,10 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   const std::string made = scratch.File("matroska.mkv");
   // The probe mux of the first seconds, measured before the whole file.
   const std::string probe = scratch.File("probe.mkv");
+  std::optional<VobSubTracks> vobsub;
+  if (!job.subtitles.empty()) {
+    vobsub.emplace(job, [&scratch](const std::string& name) { return scratch.File(name); });
+  }
   scratch.Announce();
   if (!chapter_file.empty()) {
     OutputFile chapters;
@@ -513,19 +522,20 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   report.log("Creating " + job.output);
   int number = 0;
   for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
+  for (const MatroskaTrack& track : job.subtitles) report.log(TrackLine(track, ++number));
+
   const int64_t total = SeriesSize(job.series);
-  // One run of mkvmerge into `into`; false after a cancel. A probe's
-  // progress is not shown: it is not the file's.
-  auto run = [&](const MatroskaJob& what, const std::vector<std::vector<int>>& what_ids,
-                 const std::string& into, const MuxTweaks& tweaks) {
-    report.slog((tweaks.probe_seconds > 0 ? "Measuring " : "Muxing ") + NamePart(job.output), 0);
+  // One run of mkvmerge with these arguments; false after a cancel. A
+  // probe's progress is not shown: it is not the file's.
+  auto run_args = [&](const std::vector<std::string>& args, bool probing) {
+    report.slog((probing ? "Measuring " : "Muxing ") + NamePart(job.output), 0);
     const double start = NowSeconds();
     std::vector<std::string> errors;
     std::string last_other;  // the last line that was none of mkvmerge's tagged ones
     int shown = -1;
     auto on_line = [&](const std::string& line) {
       if (const std::optional<int> percent = ProgressPercent(line)) {
-        if (*percent == shown || tweaks.probe_seconds > 0) return;
+        if (*percent == shown || probing) return;
         shown = *percent;
         report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
         report.Repaint();
@@ -544,8 +554,7 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     std::optional<int> status;
     {
       const WritingOutput writing(state);
-      status = RunMkvmerge(mkvmerge, MkvmergeArguments(what, what_ids, into, chapter_file, tweaks),
-                           state, report, on_line);
+      status = RunMkvmerge(mkvmerge, args, state, report, on_line);
     }
     if (!status) return false;
     // 0: done; 1: done with warnings; anything else: failed.
@@ -560,6 +569,16 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
       report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
     }
     return true;
+  };
+  // One run of the job, or of its first seconds, as MuxInSync asks. With
+  // subpictures this is the first of two runs: it carries no chapters of the
+  // job but marks where each file begins, which the second run needs.
+  auto run = [&](const MatroskaJob& what, const std::vector<std::vector<int>>& what_ids,
+                 const std::string& into, const MuxTweaks& tweaks) {
+    MuxTweaks asked = tweaks;
+    if (vobsub && asked.probe_seconds == 0) asked.mark_clips = true;
+    return run_args(MkvmergeArguments(what, what_ids, into, vobsub ? "" : chapter_file, asked),
+                    tweaks.probe_seconds > 0);
   };
   // The job's chapters, or none, in place of those mkvmerge marked the clips
   // with.
@@ -577,9 +596,28 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     if (*status != 0 && *status != 1) throw Error(CannotCreate(job.output, "mkvpropedit: " + last));
     return true;
   };
-  const std::optional<SyncOutcome> synced =
-      MuxInSync(job, *ids, made, probe, run, set_chapters, report);
-  if (!synced) return false;
+  std::optional<SyncOutcome> synced;
+  if (!vobsub) {
+    synced = MuxInSync(job, *ids, made, probe, run, set_chapters, report);
+    if (!synced) return false;
+  } else {
+    // The title's name and chapters come with the second run; the first
+    // keeps the marks of the files' starts.
+    MatroskaJob first = job;
+    first.title.clear();
+    synced = MuxInSync(first, *ids, vobsub->FirstRun(), probe, run,
+                       [](const std::string&) { return true; }, report);
+    if (!synced) return false;
+    std::vector<std::string> kept;  // units mkvmerge would not keep
+    const auto second = vobsub->Prepare(state, options, report, made, chapter_file, kept);
+    for (const std::string& text : kept) {
+      result.warnings.push_back(text);
+      report.log("mkvmerge warning on " + job.output + ": " + text);
+    }
+    // The Demux pass turned the Cancel control off when it ended.
+    const CancelEnabled again(report);
+    if (!second || !run_args(*second, false)) return false;
+  }
   result.offsets = synced->offsets;
   result.sync_ms = synced->sync_ms;
   if (rename(made.c_str(), job.output.c_str()) != 0) {
@@ -621,7 +659,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   }
 
   MatroskaResult result;
-  if (!Mux(state, job, mkvmerge, report, watcher, result)) {
+  if (!Mux(state, job, mkvmerge, options, report, watcher, result)) {
     result.cancelled = true;
     // A file of that name from before stays as it was.
     report.log("Cancelled: " + job.output +
@@ -641,8 +679,6 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   }
   report.log("Done.");
   report.log("");
-  report.log("Matroska has no codec for HD DVD subpictures: they are written beside " +
-             job.output + ".");
   DemuxJob demux;
   demux.series = job.series;
   demux.series.base_name = CutExt(NamePart(job.output));

@@ -4,8 +4,9 @@
 // A title, or a source with its follow-on file, as one Matroska file made by
 // mkvmerge (MKVToolNix): the selected video and audio streams of every file
 // of the series appended in order, with track names, languages, the default
-// audio track, chapters and the segment title; the selected subpictures,
-// which Matroska cannot carry, as .sup files beside it.
+// audio track, chapters and the segment title; the selected subpictures as
+// VobSub tracks (operations/MatroskaSubtitles.h), and on request also as .sup
+// files beside it.
 //
 // mkvmerge reads the EVO files itself. It keeps each stream's first time
 // stamp against the others in every file and, appending file after file,
@@ -90,6 +91,9 @@ struct MatroskaJob {
   std::array<bool, 16> subpictures{};
   Labels labels;
   std::string subpicture_extension = "sup";
+  // The subpicture slots as VobSub tracks, after the others
+  // (SubpictureTracks, operations/MatroskaSubtitles.h).
+  std::vector<MatroskaTrack> subtitles;
   std::string chapters;  // a Matroska chapter file (XML); empty for none
   std::string title;     // the segment title; empty for none
   std::optional<int> title_number;  // the playlist title's number, when one plays the files
@@ -139,10 +143,13 @@ struct MatroskaRequest {
   // The Matroska file; an existing folder, or empty for the working
   // directory, takes the series' base name and ".mkv".
   std::string output;
+  // Also write the ticked subpictures as .sup files beside it.
+  bool sup = false;
 };
 
-// The job of a request: its tracks (MatroskaTracks), subpictures, chapters,
-// title and output file. Throws Error as MatroskaTracks.
+// The job of a request: its tracks (MatroskaTracks, SubpictureTracks), .sup
+// subpictures, chapters, title and output file. Throws Error as
+// MatroskaTracks.
 MatroskaJob PlanMatroska(const MatroskaRequest& request);
 
 // The operation as a front end runs it: MakeMatroska of PlanMatroska's job.
@@ -168,8 +175,11 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
 // 3. moves the finished file into place over any older one, so the output
 //    never holds a part of a file (the watcher hears of it as created and
 //    complete, and of the private folder while it exists);
-// 4. writes the selected subpictures through Demux, named after the
-//    Matroska file ("Episodes.mkv": "Episodes.Subpicture.00.sup").
+//    With subpictures, mkvmerge runs twice (operations/MatroskaSubtitles.h),
+//    the units cut by a Demux pass in between;
+// 4. on request writes the selected subpictures as .sup files through
+//    Demux, named after the Matroska file ("Episodes.mkv":
+//    "Episodes.Subpicture.00.sup").
 // With Read EVO's facts of each file (job.file_streams) and a video track,
 // the placement of every other track is measured and corrected
 // (MatroskaSync.h) before the file is moved into place; a file that stays

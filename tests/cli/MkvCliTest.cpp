@@ -63,7 +63,8 @@ TEST(MkvCliTest, WithoutMkvmergeOnThePathItSaysWhichPackageToInstall) {
 // Title 4 as a user names it, with -o an existing folder: the file is named
 // after the clips; the log says which labels the title gives and which tracks
 // go in; mkvmerge lists the descriptions, languages, default flag, chapters
-// and title; the subpictures lie beside it; and each audio track starts
+// and title; the subpictures are VobSub tracks in it, and nothing lies beside
+// it; and each audio track starts
 // where it does against the video in the source, at the start and after both
 // joins (the clock restarts at the second clip and jumps at the third).
 TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
@@ -80,9 +81,7 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string base = "EPISODE_1_EPISODE_2_EPISODE_3";
-  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{
-                                  base + ".2bitRLC.stream.00.English.sup",
-                                  base + ".2bitRLC.stream.01.Deutsch.sup", base + ".mkv"}));
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{base + ".mkv"}));
   const std::vector<std::string> log = Lines(r.out);
   const std::vector<std::string> tracks = {
       "Creating out/" + base + ".mkv",
@@ -92,12 +91,13 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
       "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
       "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
       "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
+      "Subtitle track 7: 2bitRLC.stream.00.English \"English\" (en)",
+      "Subtitle track 8: 2bitRLC.stream.01.Deutsch \"Deutsch\" (de)",
       "Tracks 2, 3, 4, 5 and 6: within 1 ms of the source against the video at the start and "
       "after each of the 2 joins.",
+      "2bitRLC.stream.00.English: 8 subpicture units",
+      "2bitRLC.stream.01.Deutsch: 7 subpicture units",
       "Done.",
-      "",
-      "Matroska has no codec for HD DVD subpictures: they are written beside out/" + base +
-          ".mkv.",
   };
   EXPECT_NE(std::search(log.begin(), log.end(), tracks.begin(), tracks.end()), log.end())
       << r.out;
@@ -109,7 +109,8 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   const std::vector<std::string> expected = {
       "VC-1 VC-1.stream.0 und 1",   "E-AC-3 English eng 1", "AC-3 Deutsch ger 0",
-      "DTS English eng 0",          "PCM Deutsch ger 0",    "TrueHD Commentary eng 0"};
+      "DTS English eng 0",          "PCM Deutsch ger 0",    "TrueHD Commentary eng 0",
+      "VobSub English eng 0",       "VobSub Deutsch ger 0"};
   std::vector<std::string> listed;
   for (const auto& track : j["tracks"]) {
     const auto& p = track["properties"];
@@ -123,7 +124,7 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   // ffprobe reads every track and the chapters.
   const nlohmann::json probe = nlohmann::json::parse(fixture::Output(
       "ffprobe -v error -show_streams -show_chapters -of json " + Quote(mkv)));
-  EXPECT_EQ(probe["streams"].size(), 6u);
+  EXPECT_EQ(probe["streams"].size(), 8u);
   EXPECT_EQ(probe["chapters"].size(), 6u);
 
   const std::string hvdvd = dir.File("disc/HVDVD_TS/");
@@ -251,7 +252,8 @@ TEST(MkvCliTest, ATitleThatCannotBeMadeLeavesNothing) {
 
 // FEATURE_1.EVO goes on to FEATURE_2.EVO, and title 2 of the playlist plays
 // exactly these two files: its descriptions, languages, chapters and name go
-// into the file, which is named after both in the working directory.
+// into the file, which is named after both in the working directory; with
+// --sup the subpicture is also written beside it.
 TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
   if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
   fixture::TempDir dir;
@@ -261,7 +263,7 @@ TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
   fs::create_directories(work);
   const std::string playlist = dir.File("disc/ADV_OBJ/VPLST000.XPL");
   const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + Quote(feature) + " --no-details --xpl " +
-                             Quote(playlist) + " --audio 1,3 --sub 0",
+                             Quote(playlist) + " --audio 1,3 --sub 0 --sup",
                          dir, work);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -274,9 +276,13 @@ TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
       "Video track 1: VC-1.stream.0 \"Main\"",
       "Audio track 2: DTS.6ch.stream.01.English \"English\" (en), default",
       "Audio track 3: DD.2ch.stream.03.Commentary \"Commentary\" (en)",
+      "Subtitle track 4: 2bitRLC.stream.00.English \"English\" (en)",
       "Tracks 2 and 3: within 1 ms of the source against the video at the start and after the "
       "join.",
+      "2bitRLC.stream.00.English: 6 subpicture units",
       "Done.",
+      "",
+      "Opening file FEATURE_1.EVO",
   };
   const auto at = std::search(log.begin(), log.end(), tracks.begin(), tracks.end());
   EXPECT_NE(at, log.end()) << r.out;
@@ -284,8 +290,10 @@ TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
   const nlohmann::json j =
       nlohmann::json::parse(Shell("mkvmerge -J FEATURE_1_FEATURE_2.mkv", dir, work).out);
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Feature Presentation");
-  ASSERT_EQ(j["tracks"].size(), 3u);
+  ASSERT_EQ(j["tracks"].size(), 4u);
   EXPECT_EQ(j["tracks"][0]["properties"].value("track_name", ""), "Main");
+  EXPECT_EQ(j["tracks"][3]["codec"], "VobSub");
+  EXPECT_FALSE(j["tracks"][3]["properties"].value("default_track", true));
   EXPECT_EQ(j["tracks"][1]["codec"], "DTS");
   EXPECT_EQ(j["tracks"][1]["properties"].value("track_name", ""), "English");
   EXPECT_EQ(j["tracks"][2]["codec"], "AC-3");

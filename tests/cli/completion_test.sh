@@ -130,6 +130,8 @@ cases=(
   "vantrel-cli chapters . --title ''|"
   "vantrel-cli chapters . --title 1 --format ''|matroska ogm"
   "vantrel-cli chapters . --title 1 --format o|ogm"
+  "vantrel-cli demux clip.VOB --sub-format ''|sup vobsub"
+  "vantrel-cli mkv clip.VOB --s|--sub --sup"
   # Folders after -o, but the chapter file after chapters -o.
   "vantrel-cli demux clip.VOB -o ''|ADV_OBJ HVDVD_TS My~Disc out"
   "vantrel-cli rebuild clip.VOB --output o|out"

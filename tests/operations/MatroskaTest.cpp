@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
       {"audio", "DTS", "English", "eng", false},
       {"audio", "PCM", "Deutsch", "ger", false},
       {"audio", "TrueHD", "Commentary", "eng", false},
+      {"subtitles", "VobSub", "English", "eng", false},
+      {"subtitles", "VobSub", "Deutsch", "ger", false},
   };
   ASSERT_EQ(j["tracks"].size(), std::size(expected));
   for (std::size_t t = 0; t < std::size(expected); ++t) {
@@ -173,13 +176,10 @@ TEST_F(MatroskaEpisodes, MkvmergeListsTheTracksNamesLanguagesDefaultChaptersAndT
                           "00:00:04.750000000 Q&amp;A &lt;Live&gt;",
                           "00:00:06.100000000 Straße nach Süden"}));
 
-  // The subpictures beside it, and nothing else: the private folder is gone.
-  EXPECT_EQ(result_->subpictures,
-            (std::vector<std::string>{e.dir.File("out/Episodes.2bitRLC.stream.00.English.sup"),
-                                      e.dir.File("out/Episodes.2bitRLC.stream.01.Deutsch.sup")}));
-  EXPECT_EQ(FolderNames(e.dir.File("out")),
-            (std::vector<std::string>{"Episodes.2bitRLC.stream.00.English.sup", "Episodes.2bitRLC.stream.01.Deutsch.sup",
-                                      "Episodes.mkv"}));
+  // Nothing beside it: the subpictures are in it, and the private folder
+  // with the VobSub pairs is gone.
+  EXPECT_TRUE(result_->subpictures.empty());
+  EXPECT_EQ(FolderNames(e.dir.File("out")), (std::vector<std::string>{"Episodes.mkv"}));
 }
 
 TEST_F(MatroskaEpisodes, TheLogNamesTheTracksAndProgressShowsTheRemainingTime) {
@@ -193,15 +193,14 @@ TEST_F(MatroskaEpisodes, TheLogNamesTheTracksAndProgressShowsTheRemainingTime) {
       "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
       "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
       "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
+      "Subtitle track 7: 2bitRLC.stream.00.English \"English\" (en)",
+      "Subtitle track 8: 2bitRLC.stream.01.Deutsch \"Deutsch\" (de)",
+      "2bitRLC.stream.00.English: 8 subpicture units",
+      "2bitRLC.stream.01.Deutsch: 7 subpicture units",
       "Done.",
       "",
-      "Matroska has no codec for HD DVD subpictures: they are written beside " + e.job.output +
-          ".",
-      "Opening file EPISODE_1.EVO",
   };
-  ASSERT_GE(log.size(), head.size());
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + head.size()), head);
-  EXPECT_EQ(log.back(), "");
+  EXPECT_EQ(log, head);
 
   // mkvmerge's percentages as the passes show progress, each followed by a
   // hand-back; the status ends as after any operation.
@@ -228,6 +227,31 @@ TEST_F(MatroskaEpisodes, EachAudioTrackKeepsItsOffsetAtTheStartAndAfterEachJoin)
   for (const fixture::ClipOffset& o : offsets) {
     EXPECT_NEAR(o.in_matroska, o.in_source, 0.001 + 1e-9) << o.clip << " " << o.codec;
   }
+}
+
+// Both subpicture streams: FFmpeg decodes every unit into a bitmap; the
+// units copied out of the file are the source's, one for one; and each
+// unit stands against the video where it does in its clip, also after each
+// join (the clock restarts at the second clip and jumps at the third).
+TEST_F(MatroskaEpisodes, EverySubpictureUnitDecodesArrivesUnchangedAndKeepsItsTime) {
+  const Episodes& e = *episodes_;
+  for (const auto& [stream, units] : {std::pair{0, 8u}, std::pair{1, 7u}}) {
+    SCOPED_TRACE(stream);
+    const std::vector<std::string> rects = fixture::Lines(Output(
+        "ffprobe -v error -select_streams s:" + std::to_string(stream) +
+        " -show_frames -show_entries subtitle=num_rects -of csv=p=0 " + Quote(e.job.output)));
+    EXPECT_EQ(rects.size(), units);
+    for (const std::string& count : rects) EXPECT_GE(std::stoi(count), 1);
+  }
+
+  const std::vector<fixture::UnitTime> times = fixture::EpisodeUnitTimes(e.job.output, e.clips);
+  EXPECT_EQ(times.size(), 15u);
+  std::set<std::string> clips_seen;
+  for (const fixture::UnitTime& t : times) {
+    EXPECT_NEAR(t.in_matroska, t.in_source, 0.001 + 1e-9) << t.clip << " " << t.stream;
+    clips_seen.insert(t.clip);
+  }
+  EXPECT_EQ(clips_seen.size(), 3u);
 }
 
 // mkvextract's audio tracks are Vantrel's own demux of the three files; the
@@ -291,8 +315,12 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
     std::string scratch;
     bool gone = false;
   };
-  for (const bool muxing : {false, true}) {
-    SCOPED_TRACE(muxing ? "muxing" : "identifying");
+  // The steps: mkvmerge identifying the files, its first run (the video and
+  // audio), and its second (with the subpicture units cut in between).
+  enum Step { kIdentifying, kMuxing, kSecondRun };
+  for (const Step step : {kIdentifying, kMuxing, kSecondRun}) {
+    const bool muxing = step != kIdentifying;
+    SCOPED_TRACE(step);
     std::ofstream(e.job.output) << "an older file";
     e.host.Clear();
     Watcher watcher;
@@ -301,8 +329,11 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       if (!e.host.cancel_enabled) return;
       ++running;
       const bool created = !e.host.lines.empty() && e.host.lines[0].rfind("Creating ", 0) == 0;
+      const bool cut = std::any_of(e.host.lines.begin(), e.host.lines.end(), [](const auto& line) {
+        return line.ends_with(" subpicture units");
+      });
       // A click on Cancel at the first hand-back of the step.
-      if (created == muxing) e.state.cancel_requested = true;
+      if (created == muxing && cut == (step == kSecondRun)) e.state.cancel_requested = true;
     };
     const MatroskaResult result =
         MakeMatroska(e.state, e.job, e.host.options, e.host.Report(), &watcher);
@@ -315,10 +346,14 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
     EXPECT_TRUE(watcher.created.empty());
     if (muxing) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
-      EXPECT_EQ(watcher.scratch_files,
-                (std::vector<std::string>{watcher.scratch + "/chapters.xml",
-                                          watcher.scratch + "/matroska.mkv",
-                                          watcher.scratch + "/probe.mkv"}));
+      std::vector<std::string> files;
+      for (const char* name :
+           {"chapters.xml", "matroska.mkv", "probe.mkv", "video-audio.mkv", "file-starts.txt",
+            "vobsub.2bitRLC.stream.00.English.idx", "vobsub.2bitRLC.stream.00.English.sub",
+            "vobsub.2bitRLC.stream.01.Deutsch.idx", "vobsub.2bitRLC.stream.01.Deutsch.sub"}) {
+        files.push_back(watcher.scratch + "/" + name);
+      }
+      EXPECT_EQ(watcher.scratch_files, files);
       EXPECT_TRUE(watcher.gone);
     } else {
       EXPECT_EQ(watcher.scratch, "");

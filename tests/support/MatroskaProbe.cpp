@@ -59,8 +59,8 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector
                           {4, "0xa3", "pcm_dvd"},
                           {5, "0xb4", "truehd"}};
   std::vector<ClipOffset> offsets;
-  if (packets.size() != 6) {
-    ADD_FAILURE() << mkv << " has " << packets.size() << " tracks with packets, not 6";
+  if (packets.size() < 6) {
+    ADD_FAILURE() << mkv << " has " << packets.size() << " tracks with packets, not 6 or more";
     return offsets;
   }
   std::size_t video_first = 0;  // the video packet where the clip starts
@@ -115,6 +115,69 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector
     EXPECT_EQ(total, bytes_before[s.index]) << s.codec << " bytes";
   }
   return offsets;
+}
+
+std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
+                                       const std::vector<std::string>& clips) {
+  const auto packets = Packets(mkv);
+  const std::pair<int, std::string> streams[] = {{6, "0x20"}, {7, "0x21"}};
+  std::vector<UnitTime> times;
+  if (!packets.contains(0) || !packets.contains(6) || !packets.contains(7)) {
+    ADD_FAILURE() << mkv << " lacks the video or a subtitle track";
+    return times;
+  }
+  std::size_t video_first = 0;
+  std::map<int, std::size_t> units_before;
+  std::map<int, std::string> source_bytes;
+  for (const std::string& clip : clips) {
+    const nlohmann::json probe = nlohmann::json::parse(
+        Output("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
+               "nb_read_packets -show_entries packet=stream_index,pts_time,size -of json " +
+               Quote(clip)));
+    std::map<std::string, int> index_of;
+    std::string video_start_text;
+    std::size_t video_packets = 0;
+    for (std::size_t k = 0; k < probe["streams"].size(); ++k) {
+      const auto& s = probe["streams"][k];
+      index_of[s.value("id", "")] = static_cast<int>(k);
+      if (s.value("id", "") == "0xfd55") {
+        video_start_text = s.value("start_time", "0");
+        video_packets = std::stoul(s.value("nb_read_packets", "0"));
+      }
+    }
+    const double video_start = std::stod(video_start_text);
+    if (video_first >= packets.at(0).size()) {
+      ADD_FAILURE() << "no video packet of " << clip;
+      return times;
+    }
+    const double video_at = packets.at(0)[video_first].time;
+    for (const auto& [track, id] : streams) {
+      const auto& list = packets.at(track);
+      for (const auto& p : probe["packets"]) {
+        if (p.value("stream_index", -1) != index_of[id]) continue;
+        const std::size_t at = units_before[track]++;
+        if (at >= list.size()) {
+          ADD_FAILURE() << id << ": the track ends before a unit of " << clip;
+          return times;
+        }
+        EXPECT_EQ(list[at].size, std::stoll(p.value("size", "0"))) << id << " unit " << at;
+        times.push_back({clip, id, list[at].time - video_at,
+                         std::stod(p.value("pts_time", "0")) - video_start});
+      }
+      source_bytes[track] +=
+          Output("ffmpeg -v error -i " + Quote(clip) + " -map 0:i:" + id + " -c copy -f data -");
+    }
+    video_first += video_packets;
+  }
+  for (const auto& [track, id] : streams) {
+    EXPECT_EQ(units_before[track], packets.at(track).size()) << id << ": units left over";
+    const std::string copied =
+        Output("ffmpeg -v error -i " + Quote(mkv) + " -map 0:s:" + std::to_string(track - 6) +
+               " -c copy -f data -");
+    EXPECT_FALSE(copied.empty()) << id;
+    EXPECT_TRUE(copied == source_bytes[track]) << id << ": the units' bytes differ";
+  }
+  return times;
 }
 
 }  // namespace vantrel::fixture

@@ -29,4 +29,23 @@ struct ClipOffset {
 std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
                                        const std::string& scratch);
 
+// A subpicture unit of title 4 in the Matroska file: its time against the
+// video's first packet of its clip there, and in the clip's EVO file (the
+// unit's PTS less the video's start time, as ffprobe reads them).
+struct UnitTime {
+  std::string clip;
+  std::string stream;      // ffprobe's id in the EVO: "0x20" or "0x21"
+  double in_matroska = 0;  // seconds
+  double in_source = 0;    // seconds
+};
+
+// The units of both subpicture streams of title 4 (0x20, 0x21) in `mkv`,
+// whose subtitle tracks 0 and 1 hold them after the video (track 0) and the
+// five audio tracks. Each track's packets must be the units FFmpeg reads
+// from the clips, one for one with the same sizes, and its bytes copied out
+// ("ffmpeg -map 0:s:N -c copy -f data") those it copies out of the clips;
+// otherwise test failures.
+std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
+                                       const std::vector<std::string>& clips);
+
 }  // namespace vantrel::fixture

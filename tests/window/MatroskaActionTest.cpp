@@ -100,8 +100,8 @@ class MatroskaActionTest : public WindowTest {
 };
 
 // The window's file is vantrel-cli's: the same tracks, names, languages,
-// default track, chapters and segment title, and the same subpicture files
-// beside it. FEATURE_1 and its follow-on file are title 2 ("Feature
+// default track, chapters and segment title, the ticked subpictures as VobSub
+// tracks in it, and nothing beside it. FEATURE_1 and its follow-on file are title 2 ("Feature
 // Presentation", six chapters); EPISODE_1 and EPISODE_2 are only a part of
 // title 4, whose names and chapters therefore stay out, as on the command
 // line. A box the user unticked stays out of both.
@@ -155,6 +155,11 @@ TEST_F(MatroskaActionTest, MakesTheFileVantrelCliMakes) {
     EXPECT_EQ(made, Identification(cli_folder + "/" + c.mkv));
     EXPECT_EQ(made["container"]["properties"].value("title", ""), c.title);
     EXPECT_EQ(made["chapters"].size(), c.chapter_editions);
+    std::size_t vobsub = 0;
+    for (const auto& track : made["tracks"]) vobsub += track.value("codec", "") == "VobSub";
+    EXPECT_EQ(vobsub, static_cast<std::size_t>(ticked.SubpictureCount()));
+    EXPECT_GE(vobsub, 1u);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{c.mkv});
     window.reset();
   }
 }
