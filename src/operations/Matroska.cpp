@@ -23,6 +23,7 @@
 #include "engine/Format.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
+#include "operations/MkvmergeOptions.h"
 
 namespace vantrel {
 
@@ -97,6 +98,7 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
+  const std::string& Folder() const { return folder_; }
   // A file in the folder, removed with it.
   std::string File(const std::string& name) {
     files_.push_back(folder_ + "/" + name);
@@ -117,16 +119,18 @@ class Scratch {
   bool announced_ = false;
 };
 
-// Runs mkvmerge to its end, reading its lines: `on_line` gets each one. The
-// event loop runs after each batch of lines and at least every
-// kPollMilliseconds; after a cancel mkvmerge is stopped and waited for, and
-// nothing is returned. Otherwise its exit status.
+// Runs mkvmerge (or mkvpropedit) to its end, in `folder` when one is given,
+// reading its lines: `on_line` gets each one. The event loop runs after each
+// batch of lines and at least every kPollMilliseconds; after a cancel the
+// program is stopped and waited for, and nothing is returned. Otherwise its
+// exit status.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
                                AppState& state, const Reporter& report,
-                               const std::function<void(const std::string&)>& on_line) {
+                               const std::function<void(const std::string&)>& on_line,
+                               const std::string& folder = "") {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess child(mkvmerge, argv);
+  ChildProcess child(mkvmerge, argv, folder);
   std::vector<std::string> lines;
   bool more = true;
   while (more) {
@@ -276,12 +280,6 @@ std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmer
   return ids;
 }
 
-std::string IdList(const std::vector<int>& ids) {
-  std::string list;
-  for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
-  return list;
-}
-
 }  // namespace
 
 std::string FindMkvmerge() {
@@ -369,70 +367,6 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   return job;
 }
 
-std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
-                                           const std::vector<std::vector<int>>& ids,
-                                           const std::string& output,
-                                           const std::string& chapter_file) {
-  std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
-                                   "-o",            FileArgument(output)};
-  if (!job.title.empty()) args.insert(args.end(), {"--title", job.title});
-  if (!chapter_file.empty()) args.insert(args.end(), {"--chapters", FileArgument(chapter_file)});
-  // Every stream of an appended file is shifted by one amount, the end of the
-  // file before: the offsets between its streams stay the source's.
-  args.insert(args.end(), {"--append-mode", "file"});
-  for (std::size_t k = 0; k < job.series.files.size(); ++k) {
-    std::vector<int> video, audio;
-    for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-      (job.tracks[t].kind == Kind::Video ? video : audio).push_back(ids[k][t]);
-    }
-    if (k > 0) args.push_back("+");
-    if (video.empty()) {
-      args.push_back("--no-video");
-    } else {
-      args.insert(args.end(), {"--video-tracks", IdList(video)});
-    }
-    if (audio.empty()) {
-      args.push_back("--no-audio");
-    } else {
-      args.insert(args.end(), {"--audio-tracks", IdList(audio)});
-    }
-    args.insert(args.end(), {"--no-subtitles", "--no-buttons", "--no-track-tags",
-                             "--no-global-tags", "--no-chapters", "--no-attachments"});
-    // Names, languages and flags belong to the tracks of the first file; the
-    // appended parts join those tracks.
-    if (k == 0) {
-      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-        const MatroskaTrack& track = job.tracks[t];
-        const std::string id = std::to_string(ids[0][t]) + ":";
-        args.insert(args.end(), {"--track-name", id + track.name});
-        if (!track.language.empty()) args.insert(args.end(), {"--language", id + track.language});
-        if (track.kind == Kind::Audio) {
-          args.insert(args.end(),
-                      {"--default-track-flag", id + (track.default_track ? "1" : "0")});
-        }
-      }
-    }
-    args.push_back(FileArgument(job.series.files[k]));
-  }
-  if (job.series.files.size() > 1) {
-    std::string append_to;
-    for (std::size_t k = 1; k < job.series.files.size(); ++k) {
-      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-        if (!append_to.empty()) append_to += ",";
-        append_to += std::to_string(k) + ":" + std::to_string(ids[k][t]) + ":" +
-                     std::to_string(k - 1) + ":" + std::to_string(ids[k - 1][t]);
-      }
-    }
-    args.insert(args.end(), {"--append-to", append_to});
-  }
-  std::string order;
-  for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-    order += (order.empty() ? "0:" : ",0:") + std::to_string(ids[0][t]);
-  }
-  args.insert(args.end(), {"--track-order", order});
-  return args;
-}
-
 namespace {
 
 // While it lives the running pass writes an output: Cancel asks first.
@@ -447,6 +381,73 @@ class WritingOutput {
   AppState& state_;
 };
 
+// Writes `text` into a file of the private folder.
+void WriteScratchFile(const std::string& path, const std::string& text) {
+  OutputFile file;
+  file.Create(path);
+  file.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  file.Close();
+}
+
+// Fills the private folder for mkvmerge (MkvmergeOptions.h): the links to
+// sources whose paths JSON cannot carry, the chapter file and the option
+// file. Returns how mkvmerge names each source.
+std::vector<std::string> PrepareScratch(Scratch& scratch, const MatroskaJob& job,
+                                        const std::vector<std::vector<int>>& ids) {
+  std::vector<std::string> sources;
+  std::vector<std::pair<std::string, std::string>> links;  // the source, the link
+  for (std::size_t k = 0; k < job.series.files.size(); ++k) {
+    const std::string& file = job.series.files[k];
+    sources.push_back(SourceArgument(file, k));
+    if (!sources.back().starts_with('/')) {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+      links.emplace_back(error ? file : absolute.string(), scratch.File(sources.back()));
+    }
+  }
+  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File(kChapterFileName);
+  const std::string options = scratch.File(kOptionFileName);
+  scratch.File(kMadeFileName);
+  scratch.Announce();
+  for (const auto& [source, link] : links) {
+    if (symlink(source.c_str(), link.c_str()) != 0) {
+      throw Error(CannotCreate(job.output, std::strerror(errno)));
+    }
+  }
+  if (!chapter_file.empty()) WriteScratchFile(chapter_file, job.chapters);
+  WriteScratchFile(options,
+                   OptionFileText(MkvmergeArguments(job, ids, sources, !chapter_file.empty())));
+  return sources;
+}
+
+// Sets the title of the file mkvmerge made with mkvpropedit
+// (TitleSetAfterwards). False when a cancel stopped it.
+bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const Reporter& report) {
+  const std::optional<std::string> mkvpropedit = FindProgram("mkvpropedit");
+  if (!mkvpropedit) {
+    throw Error(CannotCreate(job.output, std::string("mkvpropedit is not on the PATH; install the "
+                                                     "Debian package \"") +
+                                             kMkvmergePackage + "\"."));
+  }
+  WriteScratchFile(scratch.Folder() + "/" + kOptionFileName,
+                   OptionFileText(TitleArguments(job.title)));
+  std::string error;
+  const WritingOutput writing(state);
+  const std::optional<int> status = RunMkvmerge(
+      *mkvpropedit, {std::string("@") + kOptionFileName}, state, report,
+      [&error](const std::string& line) {
+        if (error.empty() && StartsWith(line, kErrorTag)) error = line.substr(kErrorTag.size());
+      },
+      scratch.Folder());
+  if (!status) return false;
+  if (*status != 0 && *status != 1) {
+    throw Error(CannotCreate(
+        job.output, "mkvpropedit: " + (!error.empty() ? error : "ended with status " +
+                                                                    std::to_string(*status))));
+  }
+  return true;
+}
+
 // Identifies the files, runs mkvmerge and moves its file into place. False
 // when a cancel stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
@@ -457,18 +458,8 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   if (!ids) return false;
 
   Scratch scratch(job.output, watcher);
-  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File("chapters.xml");
-  // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
-  // wish for WebM, which has no room for these codecs.
-  const std::string made = scratch.File("matroska.mkv");
-  scratch.Announce();
-  if (!chapter_file.empty()) {
-    OutputFile chapters;
-    chapters.Create(chapter_file);
-    chapters.Write(
-        std::span(reinterpret_cast<const uint8_t*>(job.chapters.data()), job.chapters.size()));
-    chapters.Close();
-  }
+  const std::vector<std::string> sources = PrepareScratch(scratch, job, *ids);
+  const std::string made = scratch.Folder() + "/" + kMadeFileName;
 
   report.log("Creating " + job.output);
   int number = 0;
@@ -501,8 +492,8 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   std::optional<int> status;
   {
     const WritingOutput writing(state);
-    status = RunMkvmerge(mkvmerge, MkvmergeArguments(job, *ids, made, chapter_file), state, report,
-                         on_line);
+    status = RunMkvmerge(mkvmerge, {std::string("@") + kOptionFileName}, state, report, on_line,
+                         scratch.Folder());
   }
   if (!status) return false;
   // 0: done; 1: done with warnings; anything else: failed.
@@ -516,6 +507,7 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     result.warnings.push_back("ended with status 1, which means warnings");
     report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
   }
+  if (TitleSetAfterwards(job.title) && !SetTitle(state, job, scratch, report)) return false;
   if (rename(made.c_str(), job.output.c_str()) != 0) {
     throw Error(CannotCreate(job.output, std::strerror(errno)));
   }

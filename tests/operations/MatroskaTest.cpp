@@ -317,6 +317,7 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
       EXPECT_EQ(watcher.scratch_files,
                 (std::vector<std::string>{watcher.scratch + "/chapters.xml",
+                                          watcher.scratch + "/options.json",
                                           watcher.scratch + "/matroska.mkv"}));
       EXPECT_TRUE(watcher.gone);
     } else {
