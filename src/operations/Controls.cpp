@@ -153,6 +153,12 @@ void Controls::bReadXPLClick() {
   SetButton(Button::ReadXpl, true);
 }
 
+SourceSeries Controls::GuardedSeries(const ReadOptions& options) const {
+  SourceSeries series = FollowOnSeries(source_path_, options.continue_series);
+  if (!playlist_path_.empty()) series.also_read.push_back(playlist_path_);
+  return series;
+}
+
 void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensions,
                            const std::string& output_folder) {
   SetButton(Button::Demux, false);
@@ -160,7 +166,7 @@ void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensi
   view_.ShowPage(Page::Status);
 
   DemuxJob job;
-  job.series = FollowOnSeries(source_path_, options.continue_series);
+  job.series = GuardedSeries(options);
   job.selection = streams_.Ticked();
   job.labels = streams_.LabelsOf();
   job.extensions = extensions;
@@ -177,8 +183,7 @@ void Controls::bRebuildClick(const ReadOptions& options, const std::string& outp
   SetButton(Button::Rebuild, false);
   view_.ShowPage(Page::Status);
 
-  const RebuildJob job{FollowOnSeries(source_path_, options.continue_series), streams_.Ticked(),
-                       output_folder};
+  const RebuildJob job{GuardedSeries(options), streams_.Ticked(), output_folder};
   names_.output_base_name = job.series.base_name;
   Rebuild(state_, job, options, report_);
 

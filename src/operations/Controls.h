@@ -111,6 +111,9 @@ class Controls {
  private:
   void SetButton(Button button, bool enabled);
   void SetPlaylistPath(const std::string& path);
+  // The series of Demux and Rebuild: the source and its follow-on file, and
+  // the playlist named, which is never made an output.
+  SourceSeries GuardedSeries(const ReadOptions& options) const;
   // Takes a new selection, shows each slot that changed, then runs the rule.
   void Select(const StreamSelection& selection);
 

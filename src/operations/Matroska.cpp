@@ -190,9 +190,39 @@ void CheckOutput(const MatroskaJob& job) {
     if (S_ISDIR(info.st_mode)) throw Error(CannotCreate(output, std::strerror(EISDIR)));
     if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(output));
   }
-  for (const std::string& file : job.series.files) {
-    if (IsSameFile(output, file)) throw Error(CannotCreate(output, std::strerror(EWOULDBLOCK)));
+  RefuseSourcesAsOutputs({output}, job.series);
+}
+
+// The Matroska file's name, held for the whole run: the file there, or an
+// empty one made in its place, opened and locked as any output is, so that a
+// second run onto the same name is refused ("It is in use by another run.")
+// and so is a file that cannot be written (read-only: "Permission denied"),
+// as Demux refuses them. The finished file is moved over it; an empty file
+// made here is removed again when the run ends without one.
+class OutputClaim {
+ public:
+  explicit OutputClaim(const std::string& output) { file_.Open(output); }
+  ~OutputClaim() { file_.Discard(); }  // removes only a file it made that is still there
+  OutputClaim(const OutputClaim&) = delete;
+  OutputClaim& operator=(const OutputClaim&) = delete;
+
+ private:
+  OutputFile file_;
+};
+
+// The series, with the EVO files beside its files as files the run must
+// leave whole: the other clips of the disc.
+SourceSeries WithFilesBeside(SourceSeries series) {
+  std::vector<std::string> folders;
+  for (const std::string& file : series.files) {
+    const std::string folder = FolderPart(file);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
+    for (std::string& evo : EvoFilesIn(folder.empty() ? "." : folder)) {
+      series.also_read.push_back(std::move(evo));
+    }
   }
+  return series;
 }
 
 // The video and audio tracks of one file as mkvmerge identifies them
@@ -528,8 +558,11 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
   return MakeMatroska(state, PlanMatroska(request), options, report, watcher);
 }
 
-MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
-                            const Reporter& report, OutputWatcher* watcher) {
+MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned,
+                            const ReadOptions& options, const Reporter& report,
+                            OutputWatcher* watcher) {
+  MatroskaJob job = planned;
+  job.series = WithFilesBeside(planned.series);
   const std::string mkvmerge = FindMkvmerge();
   if (job.series.files.empty()) throw Error("No source file to read");
   if (job.tracks.empty()) {
@@ -544,6 +577,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
     }
     if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(file));
   }
+  const OutputClaim claim(job.output);
 
   MatroskaResult result;
   if (!Mux(state, job, mkvmerge, report, watcher, result)) {

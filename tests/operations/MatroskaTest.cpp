@@ -404,7 +404,7 @@ TEST(MatroskaTest, RefusesOutputsAndStreamsItCannotTake) {
   };
   const Case cases[] = {
       {"an output that is a source", [&](MatroskaJob& j) { j.output = link; },
-       "Cannot create file \"" + link + "\". Resource temporarily unavailable"},
+       SourceAsOutputMessage(link)},
       {"a FIFO", [&](MatroskaJob& j) { j.output = fifo; },
        "Cannot open file \"" + fifo + "\". Not a regular file."},
       {"a folder", [&](MatroskaJob& j) { j.output = out + "/folder.mkv"; },

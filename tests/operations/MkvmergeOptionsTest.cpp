@@ -19,7 +19,7 @@
 #include "operations/MkvmergeOptions.h"
 #include "support/Commands.h"
 #include "support/RecordingHost.h"
-#include "support/SampleDisc.h"
+#include "support/OneClip.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -101,38 +101,12 @@ TEST(MkvmergeOptionsTest, HostileNamesAreOnlyEverValues) {
   }
 }
 
-// One clip of the sample disc with its video and first audio stream.
-struct OneClip {
-  fixture::TempDir dir;
-  AppState state;
-  RecordingHost host{state};
-  MatroskaJob job;
-
-  bool Make(const std::string& clip_name) {
-    const std::string feature = fixture::CopySampleDisc(dir);
-    if (feature.empty()) return false;
-    const std::string clip = dir.File(clip_name);
-    fs::copy_file(FolderPart(feature) + "EPISODE_1.EVO", clip);
-    host.options.details = false;
-    const SourceSeries series = SourceSeries::Of({clip});
-    const ReadEvoResult found = ReadEvo(state, series, host.options, host.Report());
-    Selection selection;
-    selection.video[0] = true;
-    selection.audio[0] = true;
-    job.series = series;
-    job.tracks = MatroskaTracks(found.streams, selection, Labels{}, nullptr);
-    fs::create_directories(dir.File("out"));
-    job.output = dir.File("out/clip.mkv");
-    return true;
-  }
-};
-
 // A real mkvmerge (and mkvpropedit) run for titles that mkvmerge would read
 // as an option file or as its own options, and for a source whose name is no
 // UTF-8: the title is the text, nothing is attached, only the file is made.
 TEST(MkvmergeOptionsTest, MkvmergeTakesHostileTitlesAsText) {
   if (!fixture::Installed({"mkvmerge", "mkvpropedit"})) GTEST_SKIP() << "MKVToolNix is missing";
-  OneClip c;
+  fixture::OneClip c;
   if (!c.Make("-\xff@clip.EVO")) GTEST_SKIP() << "the sample disc was not built";
   const std::string options = c.dir.File("opts.json");
   std::ofstream(options) << nlohmann::json({"--attach-file", options, "--title", "Hijacked"});
