@@ -75,7 +75,8 @@ Disc OpenDiscWarned(const std::string& path, CliHost& host) {
 
 // titles: the summary lines, or the JSON document.
 void RunTitles(const Arguments& a, CliHost& host) {
-  const Disc disc = OpenDiscWarned(a.target, host);
+  Disc disc = OpenDiscWarned(a.target, host);
+  ShowWarnings(host, disc.paths.playlist, MarkMissingClips(disc.model, disc.paths));
   if (a.json) {
     host.WriteText(TitlesJson(disc.model));
   } else {
@@ -113,6 +114,7 @@ std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
   MatroskaRequest request;
   request.series = series;
   request.streams = found.streams;
+  request.file_streams = found.file_streams;
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");

@@ -23,14 +23,25 @@ struct AppState;
 
 // The files a run reads, in order, and the base name its outputs are named
 // after: the names of the files without their extensions, joined by "_"
-// (FEATURE_1.EVO and FEATURE_2.EVO: "FEATURE_1_FEATURE_2").
+// (FEATURE_1.EVO and FEATURE_2.EVO: "FEATURE_1_FEATURE_2"). A file name
+// holds at most 255 bytes, and an output adds its own part to the base name
+// (".MLP.6ch.stream.04.Commentary.mpa", ".chapters.xml", ".mkv"): when the
+// joined name of two or more files would be longer than kMaxBaseName bytes,
+// the base name is the first file's name and the number of the others,
+// "EPISODE_01_and_26_more" (the first name cut, at a character's start, to
+// keep it within kMaxBaseName), and `note` says so.
 struct SourceSeries {
+  static constexpr std::size_t kMaxBaseName = 255 - 64;
+
   std::vector<std::string> files;
   std::string base_name;
+  // Why base_name is not the joined name, for the log before the outputs
+  // named after it are made; empty when it is the joined name.
+  std::string note{};
   // Further files the run reads or must leave whole (the playlist of a
   // title, the other EVO files of its disc): refused as outputs as the
   // files of the series are (RefuseSourcesAsOutputs).
-  std::vector<std::string> also_read;
+  std::vector<std::string> also_read{};
 
   static SourceSeries Of(std::vector<std::string> files);
 };
@@ -99,7 +110,8 @@ class RunFiles {
   //    no regular file;
   // 2. opens every output, creating the missing ones and locking each;
   // 3. only then empties each in turn and logs "Creating " + its path: the
-  //    one place where an output becomes known to the user.
+  //    one place where an output becomes known to the user (the series'
+  //    note, when it has one, comes before these lines).
   // When an output cannot be opened, nothing has been emptied: the outputs
   // opened so far are closed, those that this run made are removed again, and
   // the error names the file. Returns the files, in the order of `paths`.

@@ -40,6 +40,7 @@ Json TitleObject(const PlaylistTitle& title) {
   for (const PlaylistClip& clip : title.clips) {
     object["clips"].push_back(
         {{"evo", clip.evo}, {"begin_ns", clip.begin_ns}, {"end_ns", clip.end_ns}});
+    if (clip.missing) object["clips"].back()["missing"] = true;
   }
   object["video"] = Json::array();
   for (const PlaylistTrack& track : title.video) {
@@ -107,6 +108,7 @@ std::string TitleSummary(const PlaylistTitle& title) {
   line += ": " + OgmTime(title.duration_ns) + ", " + Count(title.clips.size(), "clip", "clips");
   for (std::size_t i = 0; i < title.clips.size(); ++i) {
     line += (i == 0 ? " (" : ", ") + title.clips[i].evo;
+    if (title.clips[i].missing) line += " [missing]";
   }
   line += "), " + TrackCount(title.video, "video", "video") + ", " +
           TrackCount(title.audio, "audio", "audio") + ", " +
