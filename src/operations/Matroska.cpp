@@ -113,6 +113,9 @@ class Scratch {
   }
   // The file has been moved out: it is no longer removed.
   void Release(const std::string& file) { std::erase(files_, file); }
+  // A file outside the folder that goes with it (the empty file that holds
+  // the output's name), until it is released.
+  void Adopt(const std::string& file) { files_.push_back(file); }
 
  private:
   OutputWatcher* watcher_;
@@ -204,6 +207,8 @@ void CheckOutput(const MatroskaJob& job) {
 class OutputClaim {
  public:
   explicit OutputClaim(const std::string& output) { file_.Open(output); }
+  // The empty file made here, or "" when the name held a file already.
+  std::string Placeholder() const { return file_.Made() ? file_.Path() : ""; }
   ~OutputClaim() { file_.Discard(); }  // removes only a file it made that is still there
   OutputClaim(const OutputClaim&) = delete;
   OutputClaim& operator=(const OutputClaim&) = delete;
@@ -504,16 +509,20 @@ bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const R
   return true;
 }
 
-// Identifies the files, runs mkvmerge and moves its file into place. False
-// when a cancel stopped it.
+// Identifies the files, runs mkvmerge and moves its file into place. The
+// empty file that holds the output's name, when the run made one, goes with
+// the private folder until the finished file replaces it. False when a cancel
+// stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
-         const Reporter& report, OutputWatcher* watcher, MatroskaResult& result) {
+         const std::string& placeholder, const Reporter& report, OutputWatcher* watcher,
+         MatroskaResult& result) {
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
   const auto ids = MapTracks(mkvmerge, job, state, report);
   if (!ids) return false;
 
   Scratch scratch(job.output, watcher);
+  if (!placeholder.empty()) scratch.Adopt(placeholder);
   const std::vector<std::string> sources = PrepareScratch(scratch, job, *ids);
   const std::string made = scratch.Folder() + "/" + kMadeFileName;
 
@@ -567,6 +576,10 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
   }
   if (TitleSetAfterwards(job.title) && !SetTitle(state, job, scratch, report)) return false;
+  if (!placeholder.empty()) {
+    scratch.Release(placeholder);
+    scratch.Announce();
+  }
   if (rename(made.c_str(), job.output.c_str()) != 0) {
     throw Error(CannotCreate(job.output, std::strerror(errno)));
   }
@@ -609,7 +622,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned,
   const OutputClaim claim(job.output);
 
   MatroskaResult result;
-  if (!Mux(state, job, mkvmerge, report, watcher, result)) {
+  if (!Mux(state, job, mkvmerge, claim.Placeholder(), report, watcher, result)) {
     result.cancelled = true;
     report.log("Cancelled: " + job.output + " was not made.");
     report.log("");
