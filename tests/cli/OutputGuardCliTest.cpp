@@ -44,10 +44,10 @@ TEST(OutputGuardCliTest, EveryWritingCommandRefusesAFileItsRunReads) {
   const std::string out = dir.File("out");
 
   struct Case {
-    const char* what;
-    std::string args;       // after "vantrel-cli"
-    std::string output;     // the output refused
-    std::string link_to;    // when set, `output` is first made a link to this file
+    const char* what = "";
+    std::string args{};     // after "vantrel-cli"
+    std::string output{};   // the output refused
+    std::string link_to{};  // when set, `output` is first made a link to this file
     bool needs_mkvmerge = false;
   };
   const std::string episodes = out + "/EPISODE_1_EPISODE_2_EPISODE_3";

@@ -131,8 +131,9 @@ class FaultInjection : public ::testing::Test {
     return o;
   }
 
-  // A failed write: the error names one of the outputs and the reason, and
-  // every output, all made by the run, is removed again.
+  // A failed write: the error names one of the outputs and the reason; that
+  // one, made by the run, is removed again, and every output left is whole
+  // (a failure at the closing writes leaves the files closed before it).
   void ExpectWriteFailed(Button op, const Outcome& o, const Outcome& clean,
                          const std::string& reason) {
     ASSERT_TRUE(o.error.has_value()) << "a failure was reported as success";
@@ -143,7 +144,10 @@ class FaultInjection : public ::testing::Test {
     }
     EXPECT_TRUE(named) << *o.error;
     ExpectFailed(op, o, *o.error);
-    EXPECT_TRUE(o.outputs.empty());
+    for (const auto& [name, bytes] : o.outputs) {
+      EXPECT_TRUE(clean.outputs.count(name) == 1 && clean.outputs.at(name) == bytes) << name;
+      EXPECT_EQ(o.error->find("/" + name + "\""), std::string::npos) << name;
+    }
   }
 
   // The checks every failed run must pass.
