@@ -411,12 +411,12 @@ bool HaveMkvmerge() {
   return fixture::Installed({"mkvmerge"});
 }
 
-// Waits for vantrel-cli's mkvmerge that muxes (not the one that identifies)
+// Waits for vantrel-cli's mkvmerge that muxes (its option file; not the one that identifies)
 // and stops it; 0 when vantrel-cli ended first.
 pid_t HoldMkvmerge(CliProcess& cli, pid_t cli_pid) {
   const auto end = std::chrono::steady_clock::now() + kTimeout;
   while (std::chrono::steady_clock::now() < end && cli.Running()) {
-    if (const pid_t mkvmerge = ChildWith(cli_pid, "--gui-mode")) {
+    if (const pid_t mkvmerge = ChildWith(cli_pid, "@options.json")) {
       ::kill(mkvmerge, SIGSTOP);
       return mkvmerge;
     }
