@@ -411,8 +411,9 @@ bool HaveMkvmerge() {
   return fixture::Installed({"mkvmerge"});
 }
 
-// Waits for vantrel-cli's mkvmerge that muxes (its option file; not the one that identifies)
-// and stops it; 0 when vantrel-cli ended first.
+// Waits for vantrel-cli's mkvmerge that muxes (the one given its option
+// file, not the one that identifies) and stops it; 0 when vantrel-cli ended
+// first.
 pid_t HoldMkvmerge(CliProcess& cli, pid_t cli_pid) {
   const auto end = std::chrono::steady_clock::now() + kTimeout;
   while (std::chrono::steady_clock::now() < end && cli.Running()) {
