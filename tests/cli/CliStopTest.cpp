@@ -445,8 +445,10 @@ TEST(CliStopTest, MkvStopsMkvmergeAndLeavesNoMatroskaFile) {
     ::close(err_fd);
     const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
     ASSERT_NE(mkvmerge, 0) << ReadText(out_file) << ReadText(err_file);
-    // Its file is being made in the private folder.
-    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    // Its file is being made in the private folder; an empty file holds the
+    // output's name.
+    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+    EXPECT_EQ(fs::file_size(out + "/BIG.mkv"), 0u);
     cli.Signal(signal);
     EXPECT_EQ(cli.Wait(), status);
     EXPECT_EQ(ReadText(err_file), "vantrel-cli: cancelled; no output was created.\n");

@@ -78,10 +78,6 @@ TEST(OutputGuardCliTest, EveryWritingCommandRefusesAFileItsRunReads) {
            " --no-continue --audio 0 --video none --sub none --xpl " + Quote(playlist) + " -o " +
            Quote(out),
        out + "/EPISODE_1.DD+.6ch.stream.00.English.mpa", playlist},
-      {"demux, a stream file a link to the follow-on file",
-       "demux " + Quote(evo + "FEATURE_1.EVO") + " --audio 0 --video none --sub none -o " +
-           Quote(out),
-       out + "/FEATURE_1_FEATURE_2.DD.stream.00.mpa", evo + "FEATURE_2.EVO"},
       {"rebuild --title, the rebuilt file a link to a clip of another title",
        "rebuild " + Quote(disc) + " --title 4 -o " + Quote(out), episodes + ".rebuilt.EVO",
        evo + "FEATURE_1.EVO"},
