@@ -187,6 +187,11 @@ void CliHost::OutputComplete(const std::string& path) {
   PrepareEndReport();
 }
 
+void CliHost::OutputRemoved(const std::string& path) {
+  std::erase(outputs_, path);
+  PrepareEndReport();
+}
+
 void CliHost::ScratchMade(const std::string& folder, const std::vector<std::string>& files) {
   std::string paths;
   for (const std::string& file : files) paths += file + '\0';
@@ -240,6 +245,10 @@ int CliHost::Finish(int status) {
   if (g_stop_signal != 0) {
     std::fputs(StopReport("cancelled").c_str(), stderr);
     if (status == 0) status = 128 + g_stop_signal;
+  } else if (status != 0 && !finished_) {
+    // An error ended the run: older files it had emptied are cut.
+    const std::string report = StopReport("failed");
+    if (report.find("incomplete output") != std::string::npos) std::fputs(report.c_str(), stderr);
   }
   return status;
 }

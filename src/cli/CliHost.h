@@ -39,6 +39,7 @@ class CliHost : public Log,
   void SetCancelEnabled(bool enabled) override { cancel_enabled_ = enabled; }
   void OutputCreated(const std::string& path) override;
   void OutputComplete(const std::string& path) override;
+  void OutputRemoved(const std::string& path) override;
   void ScratchMade(const std::string& folder, const std::vector<std::string>& files) override;
   void ScratchGone() override;
 

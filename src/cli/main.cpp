@@ -177,8 +177,8 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     CheckClips(*title);
     options.continue_series = true;
   }
-  const SourceSeries series =
-      title ? title->series : FollowOnSeries(a.target, options.continue_series);
+  SourceSeries series = title ? title->series : FollowOnSeries(a.target, options.continue_series);
+  if (a.xpl) series.also_read.push_back(*a.xpl);  // never an output of the run
   const std::string& source = series.files.front();
 
   StreamSelection selection;

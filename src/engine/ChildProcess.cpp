@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/Error.h"
@@ -40,8 +41,8 @@ void CloseQuietly(int fd) {
 
 // In the child between fork and exec: only async-signal-safe calls. Reports
 // errno through `report` and ends when something fails.
-[[noreturn]] void ExecChild(const char* program, char* const* argv, int output, int report,
-                            pid_t parent) {
+[[noreturn]] void ExecChild(const char* program, char* const* argv, const char* folder,
+                            int output, int report, pid_t parent) {
   setpgid(0, 0);
   // Ended with this process, and not left running when that happened
   // before the request took effect.
@@ -58,6 +59,7 @@ void CloseQuietly(int fd) {
   const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null < 0 || dup2(null, STDIN_FILENO) < 0) ChildFailed(report);
   if (dup2(output, STDOUT_FILENO) < 0 || dup2(output, STDERR_FILENO) < 0) ChildFailed(report);
+  if (*folder != '\0' && chdir(folder) != 0) ChildFailed(report);
   execv(program, argv);
   ChildFailed(report);
 }
@@ -90,7 +92,8 @@ std::optional<std::string> FindProgram(const std::string& name) {
   return FindProgram(name, path != nullptr ? std::optional<std::string>(path) : std::nullopt);
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& working_folder) {
   auto failure = [&program](int error) {
     return Error("Cannot run \"" + program + "\". " + std::strerror(error));
   };
@@ -108,9 +111,18 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     CloseQuietly(output[1]);
     throw failure(error);
   }
+  // A relative program is found from this process's folder, not the child's.
+  std::string path = program;
+  if (!working_folder.empty() && !path.starts_with('/')) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) path = absolute.string();
+  }
   const pid_t parent = getpid();
   pid_ = fork();
-  if (pid_ == 0) ExecChild(program.c_str(), argv.data(), output[1], report[1], parent);
+  if (pid_ == 0) {
+    ExecChild(path.c_str(), argv.data(), working_folder.c_str(), output[1], report[1], parent);
+  }
   const int fork_error = errno;
   CloseQuietly(output[1]);
   CloseQuietly(report[1]);

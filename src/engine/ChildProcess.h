@@ -27,9 +27,12 @@ class ChildProcess {
   // input is /dev/null; standard output and standard error go into one pipe.
   // The child runs in its own process group, so a Ctrl-C at the terminal
   // reaches only this process, which stops the child itself, and it gets
-  // SIGTERM when this process ends first (an immediate end). Throws Error
-  // "Cannot run "<program>". <reason>" when it cannot be started.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  // SIGTERM when this process ends first (an immediate end). It runs in
+  // `working_folder` when one is given (a relative `program` is still found
+  // from here). Throws Error "Cannot run "<program>". <reason>" when it
+  // cannot be started.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& working_folder = "");
   // Stops the child (Terminate) when it still runs.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -173,6 +173,7 @@ void OutputFile::Open(const std::string& path) {
   if (err != 0) {
     fd_ = -1;  // closed already
     RemoveIfMade(path, created, st);
+    if (err == EWOULDBLOCK) throw Error("Cannot create file \"" + path + "\". " + kInUse);
     throw Error(Quoted("Cannot create file", path, err));
   }
 }
@@ -215,27 +216,33 @@ void OutputFile::WriteBehindBy(WriteBehind& behind) {
 
 void OutputFile::Close() {
   if (fd_ < 0) return;
-  bool written = true;
+  std::string failure;  // the first error, naming the file whose write failed
   if (behind_ != nullptr) {
     // The last buffer is written here, after those in flight; a failure of
     // one in flight has put this file back to what it held then.
     try {
       behind_->Settle();
-    } catch (const Error&) {
-      written = false;
+    } catch (const Error& e) {
+      failure = e.what();
     }
     if (behind_ != nullptr) behind_->Detach(*this);
     behind_ = nullptr;
   }
   try {
     Flush();
-  } catch (const Error&) {
-    written = false;
+  } catch (const Error& e) {
+    if (failure.empty()) failure = e.what();
   }
   buffered_ = 0;
+  struct stat st {};
+  const bool known = fstat(fd_, &st) == 0;
   int rc = faults::Close(fd_);
+  const int close_error = errno;
   fd_ = -1;
-  if (!written || (rc != 0 && errno != EINTR)) throw Error("Stream write error");
+  if (failure.empty() && (rc == 0 || close_error == EINTR)) return;
+  if (known) RemoveIfMade(path_, created_, st);
+  created_ = false;
+  throw Error(failure.empty() ? WriteErrorMessage(path_, close_error) : failure);
 }
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
@@ -275,13 +282,18 @@ void OutputFile::Hand(const uint8_t* p, std::size_t size) {
 }
 
 void OutputFile::WriteOut(const uint8_t* p, std::size_t size) {
-  if (!WriteAll(fd_, p, size)) throw Error("Stream write error");
+  if (!WriteAll(fd_, p, size)) throw Error(WriteErrorMessage(path_, errno));
+}
+
+std::string WriteErrorMessage(const std::string& path, int error) {
+  return "Stream write error on \"" + path + "\". " + std::strerror(error);
 }
 
 bool WriteAll(int fd, const uint8_t* p, std::size_t left) {
   while (left > 0) {
     ssize_t n = faults::Write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     p += n;
     left -= static_cast<std::size_t>(n);

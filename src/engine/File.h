@@ -11,6 +11,10 @@ namespace vantrel {
 
 class WriteBehind;
 
+// Why an output cannot be created while another run (a Vantrel process, or
+// this one) holds the file, as a source or an output.
+inline constexpr char kInUse[] = "It is in use by another run.";
+
 // A source file: opened read-only with an exclusive non-blocking lock, so that
 // a second Vantrel process cannot use the same file at once. Size and position
 // are 64-bit. The destructor closes it. Only regular files are taken: a FIFO,
@@ -69,8 +73,9 @@ class OutputFile {
 
   // Opens the file read-write and locks it, creating it when it is missing;
   // an existing file keeps its contents. Throws Error "Cannot create file
-  // "<path>". <reason>", and for an existing path that is no regular file or
-  // folder Error "Cannot open file "<path>". Not a regular file.".
+  // "<path>". <reason>" (kInUse when another run holds the lock), and for an
+  // existing path that is no regular file or folder Error "Cannot open file
+  // "<path>". Not a regular file.".
   void Open(const std::string& path);
   // Empties the opened file. Throws Error "Cannot create file ...".
   void Empty();
@@ -81,14 +86,17 @@ class OutputFile {
   static constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
   // Writes what is buffered, then closes the file; a failure of either (a
-  // full disk, delayed write errors) throws Error "Stream write error" after
-  // the descriptor is released.
+  // full disk, delayed write errors) throws Error WriteErrorMessage after
+  // the descriptor is released, and a file that Open made is removed again:
+  // a cut file is never left as if it were whole.
   void Close();
+  // Open made the file (it did not exist before).
+  bool Made() const { return created_; }
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 
   // Writes all bytes, through the buffer; a system write that stores less
-  // than asked throws Error "Stream write error".
+  // than asked throws Error WriteErrorMessage.
   void Write(std::span<const uint8_t> bytes);
 
   // From now on full buffers, and writes of a buffer's size or more, are
@@ -114,8 +122,12 @@ class OutputFile {
   std::size_t buffered_when_handed_ = 0;
 };
 
+// The text of a failed write: "Stream write error on "<path>". <reason>".
+std::string WriteErrorMessage(const std::string& path, int error);
+
 // Writes all `size` bytes at p to fd, through the fault layer, going on
-// after short writes. False when a write stores nothing.
+// after short writes. False when a write stores nothing, with errno telling
+// why (EIO when the system gave no reason).
 bool WriteAll(int fd, const uint8_t* p, std::size_t size);
 
 // True when path names an existing file that is not a folder. A FIFO or a

@@ -3,8 +3,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include "engine/AppState.h"
 #include "engine/Error.h"
@@ -47,7 +48,16 @@ SourceSeries FollowOnSeries(const std::string& source, bool continue_series) {
 
 RunFiles::~RunFiles() {
   source_.Close();
+  // Reached without Close when an error ended the run: no output is whole.
+  // One that this run made is removed; an older file that it emptied stays,
+  // cut, for the front end to name as incomplete.
   for (OutputFile& out : outputs_) {
+    const std::string path = out.Path();
+    if (out.IsOpen() && out.Made()) {
+      out.Discard();
+      if (watcher_ != nullptr) watcher_->OutputRemoved(path);
+      continue;
+    }
     try {
       out.Close();
     } catch (...) {
@@ -67,16 +77,7 @@ InputFile& RunFiles::OpenSource(const std::string& path) {
 std::vector<OutputFile*> RunFiles::CreateOutputs(const std::vector<std::string>& paths,
                                                  const SourceSeries& series,
                                                  const Reporter& report) {
-  for (const std::string& path : paths) {
-    // The source is locked, so an output over it would be refused at the
-    // open anyway; the further files are not open yet. One check for all,
-    // with the text that the lock gives.
-    for (const std::string& file : series.files) {
-      if (IsSameFile(path, file)) {
-        throw Error("Cannot create file \"" + path + "\". " + std::strerror(EWOULDBLOCK));
-      }
-    }
-  }
+  RefuseSourcesAsOutputs(paths, series);
   RefuseIrregularFiles(series);
 
   std::vector<OutputFile*> made;
@@ -132,14 +133,64 @@ void RunFiles::SettlingRoles::SetCancelEnabled(bool enabled) {
 void RunFiles::Close() {
   source_.Close();
   std::string error;
+  std::vector<std::string> whole;
   for (OutputFile& out : outputs_) {
+    const std::string path = out.Path();
+    const bool made = out.IsOpen() && out.Made();
     try {
       out.Close();
+      whole.push_back(path);
     } catch (const std::exception& e) {
       if (error.empty()) error = e.what();
+      // A file this run made is gone again (OutputFile::Close).
+      if (made && watcher_ != nullptr) watcher_->OutputRemoved(path);
     }
   }
-  if (!error.empty()) throw Error(error);
+  if (error.empty()) return;
+  if (watcher_ != nullptr) {
+    for (const std::string& path : whole) watcher_->OutputComplete(path);
+  }
+  throw Error(error);
+}
+
+std::string SourceAsOutputMessage(const std::string& path) {
+  return "Cannot create file \"" + path + "\". It is a source of this run.";
+}
+
+void RefuseSourcesAsOutputs(const std::vector<std::string>& outputs, const SourceSeries& series) {
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Identity> read;
+  for (const auto* list : {&series.files, &series.also_read}) {
+    for (const std::string& file : *list) {
+      struct stat st {};
+      if (::stat(file.c_str(), &st) == 0) read.push_back({st.st_dev, st.st_ino});
+    }
+  }
+  for (const std::string& path : outputs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;
+    for (const Identity& file : read) {
+      if (file.device == st.st_dev && file.inode == st.st_ino) {
+        throw Error(SourceAsOutputMessage(path));
+      }
+    }
+  }
+}
+
+std::vector<std::string> EvoFilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string extension = entry->path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".evo") files.push_back(entry->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 void RefuseIrregularFiles(const SourceSeries& series) {

@@ -38,6 +38,10 @@ struct SourceSeries {
   // Why base_name is not the joined name, for the log before the outputs
   // named after it are made; empty when it is the joined name.
   std::string note{};
+  // Further files the run reads or must leave whole (the playlist of a
+  // title, the other EVO files of its disc): refused as outputs as the
+  // files of the series are (RefuseSourcesAsOutputs).
+  std::vector<std::string> also_read{};
 
   static SourceSeries Of(std::vector<std::string> files);
 };
@@ -57,6 +61,10 @@ class OutputWatcher {
   // file before its subpictures are written): a stop later leaves it
   // complete.
   virtual void OutputComplete(const std::string& /*path*/) {}
+  // An output the run created could not be completed and, since the run
+  // made it, is removed again. Outputs that an error leaves neither complete
+  // nor removed are older files the run emptied: they are incomplete.
+  virtual void OutputRemoved(const std::string& /*path*/) {}
   // The run keeps unfinished files in a private folder of its own until they
   // are whole; a front end that must end at once removes `files` and
   // `folder` first. ScratchGone: the folder is gone again.
@@ -72,10 +80,11 @@ struct SourceFile {
 };
 
 // The files of one operation run. Every source and output the run opens goes
-// through it, and it closes all of them when it goes, however the run ends;
-// outputs are closed with what they hold written out, and errors on that
-// way out are not reported, since an error already ends the run. A run that
-// ends well calls Close(), which reports the first failure.
+// through it, and it closes all of them when it goes, however the run ends.
+// A run that ends well (or is cancelled) calls Close(), which reports the
+// first failure. Reached without it, an error ended the run: the outputs
+// that the run made are removed, older files it emptied are closed with what
+// they hold, and errors on that way out are not reported.
 //
 // The outputs write behind the pass (engine/WriteBehind.h): their full
 // buffers are written on a helper thread. What the run shows keeps the order
@@ -96,10 +105,9 @@ class RunFiles {
   const std::vector<SourceFile>& Sources() const { return sources_; }
 
   // Makes the outputs of the run, in the order given, before a pass writes:
-  // 1. refuses an output that is a file of the series, through symbolic and
-  //    hard links ("Cannot create file "<path>". Resource temporarily
-  //    unavailable", as the lock on an open source says), and a further file
-  //    of the series that is no regular file;
+  // 1. refuses an output that is a file the run reads
+  //    (RefuseSourcesAsOutputs), and a further file of the series that is
+  //    no regular file;
   // 2. opens every output, creating the missing ones and locking each;
   // 3. only then empties each in turn and logs "Creating " + its path: the
   //    one place where an output becomes known to the user (the series'
@@ -117,9 +125,10 @@ class RunFiles {
   // its failure ("Stream write error") in their place.
   Reporter Settling(const Reporter& report);
 
-  // Closes the source and every output; the first close error ("Stream write
-  // error") is raised once all are closed, so a failed final write is never
-  // passed off as done.
+  // Closes the source and every output; the first close error
+  // (WriteErrorMessage) is raised once all are closed, so a failed final
+  // write is never passed off as done: the failed outputs that the run made
+  // are removed, and the watcher hears which others are complete.
   void Close();
 
  private:
@@ -146,6 +155,19 @@ class RunFiles {
   std::vector<std::string> created_;
   OutputWatcher* watcher_;
 };
+
+// The text that refuses an output which is a file the run reads:
+// "Cannot create file "<path>". It is a source of this run."
+std::string SourceAsOutputMessage(const std::string& path);
+
+// Refuses, before anything is made, each output that is a file of the
+// series or of series.also_read: the same device and inode, through
+// symbolic and hard links (SourceAsOutputMessage).
+void RefuseSourcesAsOutputs(const std::vector<std::string>& outputs, const SourceSeries& series);
+
+// The EVO files in `folder` (named *.EVO in any case), in name order; none
+// when it cannot be read.
+std::vector<std::string> EvoFilesIn(const std::string& folder);
 
 // Refuses each further file of the series that is no regular file (a FIFO,
 // a device), so that a run stops before it writes anything rather than after

@@ -48,7 +48,7 @@ void WriteBehind::Settle() {
   if (!failed_) return;
   failed_ = false;
   PutBack(failed_held_);
-  throw Error("Stream write error");
+  throw Error(WriteErrorMessage(failed_path_, failed_errno_));
 }
 
 void WriteBehind::PutBack(std::vector<std::pair<OutputFile*, std::size_t>>& held) {
@@ -115,10 +115,13 @@ void WriteBehind::Loop() {
     writing_ = true;
     lock.unlock();
     const bool written = WriteAll(fd, p, size);
+    const int error = errno;
     lock.lock();
     writing_ = false;
     if (!written) {
       failed_ = true;
+      failed_path_ = piece.file->Path();
+      failed_errno_ = error;
       failed_held_ = std::move(piece.held);
     }
     free_.push_back(std::move(piece.buffer));

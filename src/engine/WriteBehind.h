@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,7 +30,8 @@ class OutputFile;
 // reported there as "Stream write error", and every attached output is first
 // put back to what it held when the failed buffer was handed over: the
 // bytes that a run writing by itself would still have held when its write
-// failed. The buffers handed over after it are not written. The outputs are
+// failed. The error names the file whose write failed and why
+// (WriteErrorMessage). The buffers handed over after it are not written. The outputs are
 // then detached and write by themselves again.
 class WriteBehind {
  public:
@@ -52,8 +54,8 @@ class WriteBehind {
   void Attach(OutputFile& file);
   void Detach(OutputFile& file);
 
-  // Waits until every buffer handed over is written. Throws Error "Stream
-  // write error" when a write failed, once, after putting back and
+  // Waits until every buffer handed over is written. Throws Error
+  // WriteErrorMessage when a write failed, once, after putting back and
   // detaching every output.
   void Settle();
   // Waits until the helper is idle, without reporting.
@@ -88,6 +90,8 @@ class WriteBehind {
   bool failed_ = false;           // a write fell short; the queue is not written
   bool stop_ = false;
   std::vector<std::pair<OutputFile*, std::size_t>> failed_held_;  // of the failed buffer
+  std::string failed_path_;  // the file whose write failed, and why
+  int failed_errno_ = 0;
   std::vector<std::unique_ptr<uint8_t[]>> free_;                  // written buffers
   std::vector<OutputFile*> files_;                                // the attached outputs
 };

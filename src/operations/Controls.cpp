@@ -191,6 +191,12 @@ std::optional<PlaylistJob> Controls::TitleJobFor(const std::string& source) cons
   return std::nullopt;
 }
 
+SourceSeries Controls::GuardedSeries(const ReadOptions& options) const {
+  SourceSeries series = FollowOnSeries(source_path_, options.continue_series);
+  if (!playlist_path_.empty()) series.also_read.push_back(playlist_path_);
+  return series;
+}
+
 void Controls::RunWriting(const std::function<void()>& pass) {
   const bool demux = Enabled(Button::Demux);
   const bool rebuild = Enabled(Button::Rebuild);
@@ -210,7 +216,7 @@ void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensi
                            const std::string& output_folder) {
   RunWriting([&] {
     DemuxJob job;
-    job.series = FollowOnSeries(source_path_, options.continue_series);
+    job.series = GuardedSeries(options);
     job.selection = streams_.Ticked();
     job.labels = streams_.LabelsOf();
     job.extensions = extensions;
@@ -224,8 +230,7 @@ void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensi
 
 void Controls::bRebuildClick(const ReadOptions& options, const std::string& output_folder) {
   RunWriting([&] {
-    const RebuildJob job{FollowOnSeries(source_path_, options.continue_series), streams_.Ticked(),
-                         output_folder};
+    const RebuildJob job{GuardedSeries(options), streams_.Ticked(), output_folder};
     names_.output_base_name = job.series.base_name;
     Rebuild(state_, job, options, report_);
   });

@@ -131,6 +131,9 @@ class Controls {
   // Demux or Rebuild: both buttons disabled and the Status page shown while
   // pass runs; an error gives them back the states they had.
   void RunWriting(const std::function<void()>& pass);
+  // The series of Demux and Rebuild: the source and its follow-on file, and
+  // the playlist named, which is never made an output.
+  SourceSeries GuardedSeries(const ReadOptions& options) const;
   // Takes a new selection, shows each slot that changed, then runs the rule.
   void Select(const StreamSelection& selection);
 

@@ -26,8 +26,9 @@
 #include "engine/Numbers.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
-#include "operations/MatroskaSync.h"
 #include "operations/MatroskaSubtitles.h"
+#include "operations/MatroskaSync.h"
+#include "operations/MkvmergeOptions.h"
 
 namespace vantrel {
 
@@ -91,6 +92,7 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
+  const std::string& Folder() const { return folder_; }
   // A file in the folder, removed with it.
   std::string File(const std::string& name) {
     files_.push_back(folder_ + "/" + name);
@@ -103,6 +105,9 @@ class Scratch {
   }
   // The file has been moved out: it is no longer removed.
   void Release(const std::string& file) { std::erase(files_, file); }
+  // A file outside the folder that goes with it (the empty file that holds
+  // the output's name), until it is released.
+  void Adopt(const std::string& file) { files_.push_back(file); }
 
  private:
   OutputWatcher* watcher_;
@@ -111,16 +116,18 @@ class Scratch {
   bool announced_ = false;
 };
 
-// Runs mkvmerge to its end, reading its lines: `on_line` gets each one. The
-// event loop runs after each batch of lines and at least every
-// kPollMilliseconds; after a cancel mkvmerge is stopped and waited for, and
-// nothing is returned. Otherwise its exit status.
+// Runs mkvmerge (or mkvpropedit) to its end, in `folder` when one is given,
+// reading its lines: `on_line` gets each one. The event loop runs after each
+// batch of lines and at least every kPollMilliseconds; after a cancel the
+// program is stopped and waited for, and nothing is returned. Otherwise its
+// exit status.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
                                AppState& state, const Reporter& report,
-                               const std::function<void(const std::string&)>& on_line) {
+                               const std::function<void(const std::string&)>& on_line,
+                               const std::string& folder = "") {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess child(mkvmerge, argv);
+  ChildProcess child(mkvmerge, argv, folder);
   std::vector<std::string> lines;
   bool more = true;
   while (more) {
@@ -178,9 +185,41 @@ void CheckOutput(const MatroskaJob& job) {
     if (S_ISDIR(info.st_mode)) throw Error(CannotCreate(output, std::strerror(EISDIR)));
     if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(output));
   }
-  for (const std::string& file : job.series.files) {
-    if (IsSameFile(output, file)) throw Error(CannotCreate(output, std::strerror(EWOULDBLOCK)));
+  RefuseSourcesAsOutputs({output}, job.series);
+}
+
+// The Matroska file's name, held for the whole run: the file there, or an
+// empty one made in its place, opened and locked as any output is, so that a
+// second run onto the same name is refused ("It is in use by another run.")
+// and so is a file that cannot be written (read-only: "Permission denied"),
+// as Demux refuses them. The finished file is moved over it; an empty file
+// made here is removed again when the run ends without one.
+class OutputClaim {
+ public:
+  explicit OutputClaim(const std::string& output) { file_.Open(output); }
+  // The empty file made here, or "" when the name held a file already.
+  std::string Placeholder() const { return file_.Made() ? file_.Path() : ""; }
+  ~OutputClaim() { file_.Discard(); }  // removes only a file it made that is still there
+  OutputClaim(const OutputClaim&) = delete;
+  OutputClaim& operator=(const OutputClaim&) = delete;
+
+ private:
+  OutputFile file_;
+};
+
+// The series, with the EVO files beside its files as files the run must
+// leave whole: the other clips of the disc.
+SourceSeries WithFilesBeside(SourceSeries series) {
+  std::vector<std::string> folders;
+  for (const std::string& file : series.files) {
+    const std::string folder = FolderPart(file);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
+    for (std::string& evo : EvoFilesIn(folder.empty() ? "." : folder)) {
+      series.also_read.push_back(std::move(evo));
+    }
   }
+  return series;
 }
 
 // The video and audio tracks of one file as mkvmerge identifies them
@@ -294,12 +333,6 @@ std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmer
   return ids;
 }
 
-std::string IdList(const std::vector<int>& ids) {
-  std::string list;
-  for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
-  return list;
-}
-
 }  // namespace
 
 std::string FindMkvpropedit() {
@@ -396,82 +429,6 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   return job;
 }
 
-std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
-                                           const std::vector<std::vector<int>>& ids,
-                                           const std::string& output,
-                                           const std::string& chapter_file,
-                                           const MuxTweaks& tweaks) {
-  std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
-                                   "-o",            FileArgument(output)};
-  if (!job.title.empty()) args.insert(args.end(), {"--title", job.title});
-  if (tweaks.probe_seconds > 0) {
-    args.insert(args.end(), {"--split", "parts:-" + std::to_string(tweaks.probe_seconds) + "s"});
-  } else if (tweaks.mark_clips) {
-    args.insert(args.end(), {"--generate-chapters", "when-appending"});
-  } else if (!chapter_file.empty()) {
-    args.insert(args.end(), {"--chapters", FileArgument(chapter_file)});
-  }
-  // Every stream of an appended file is shifted by one amount, the end of the
-  // file before: the offsets between its streams stay the source's.
-  args.insert(args.end(), {"--append-mode", "file"});
-  for (std::size_t k = 0; k < job.series.files.size(); ++k) {
-    std::vector<int> video, audio;
-    for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-      (job.tracks[t].kind == Kind::Video ? video : audio).push_back(ids[k][t]);
-    }
-    if (k > 0) args.push_back("+");
-    for (std::size_t t = 0; k < tweaks.sync_ms.size() && t < job.tracks.size(); ++t) {
-      if (const int ms = tweaks.sync_ms[k][t]; ms != 0) {
-        args.insert(args.end(), {"--sync", std::to_string(ids[k][t]) + ":" + std::to_string(ms)});
-      }
-    }
-    if (video.empty()) {
-      args.push_back("--no-video");
-    } else {
-      args.insert(args.end(), {"--video-tracks", IdList(video)});
-    }
-    if (audio.empty()) {
-      args.push_back("--no-audio");
-    } else {
-      args.insert(args.end(), {"--audio-tracks", IdList(audio)});
-    }
-    args.insert(args.end(), {"--no-subtitles", "--no-buttons", "--no-track-tags",
-                             "--no-global-tags", "--no-chapters", "--no-attachments"});
-    // Names, languages and flags belong to the tracks of the first file; the
-    // appended parts join those tracks.
-    if (k == 0) {
-      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-        const MatroskaTrack& track = job.tracks[t];
-        const std::string id = std::to_string(ids[0][t]) + ":";
-        args.insert(args.end(), {"--track-name", id + track.name});
-        if (!track.language.empty()) args.insert(args.end(), {"--language", id + track.language});
-        if (track.kind == Kind::Audio) {
-          args.insert(args.end(),
-                      {"--default-track-flag", id + (track.default_track ? "1" : "0")});
-        }
-      }
-    }
-    args.push_back(FileArgument(job.series.files[k]));
-  }
-  if (job.series.files.size() > 1) {
-    std::string append_to;
-    for (std::size_t k = 1; k < job.series.files.size(); ++k) {
-      for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-        if (!append_to.empty()) append_to += ",";
-        append_to += std::to_string(k) + ":" + std::to_string(ids[k][t]) + ":" +
-                     std::to_string(k - 1) + ":" + std::to_string(ids[k - 1][t]);
-      }
-    }
-    args.insert(args.end(), {"--append-to", append_to});
-  }
-  std::string order;
-  for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-    order += (order.empty() ? "0:" : ",0:") + std::to_string(ids[0][t]);
-  }
-  args.insert(args.end(), {"--track-order", order});
-  return args;
-}
-
 namespace {
 
 // While it lives the running pass writes an output: Cancel asks first.
@@ -486,10 +443,72 @@ class WritingOutput {
   AppState& state_;
 };
 
-// Identifies the files, runs mkvmerge and moves its file into place. False
-// when a cancel stopped it.
+// Writes `text` into a file of the private folder.
+void WriteScratchFile(const std::string& path, const std::string& text) {
+  OutputFile file;
+  file.Create(path);
+  file.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  file.Close();
+}
+
+// How mkvmerge names each source (MkvmergeOptions.h), with the links the
+// private folder needs for sources whose paths JSON cannot carry: the
+// source and the link, each.
+struct ScratchSources {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> links;
+};
+
+ScratchSources NameSources(Scratch& scratch, const MatroskaJob& job) {
+  ScratchSources sources;
+  for (std::size_t k = 0; k < job.series.files.size(); ++k) {
+    const std::string& file = job.series.files[k];
+    sources.names.push_back(SourceArgument(file, k));
+    if (!sources.names.back().starts_with('/')) {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+      sources.links.emplace_back(error ? file : absolute.string(),
+                                 scratch.File(sources.names.back()));
+    }
+  }
+  return sources;
+}
+
+// Sets the title of the file mkvmerge made with mkvpropedit
+// (TitleSetAfterwards). False when a cancel stopped it.
+bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const Reporter& report) {
+  const std::optional<std::string> mkvpropedit = FindProgram("mkvpropedit");
+  if (!mkvpropedit) {
+    throw Error(CannotCreate(job.output, std::string("mkvpropedit is not on the PATH; install the "
+                                                     "Debian package \"") +
+                                             kMkvmergePackage + "\"."));
+  }
+  WriteScratchFile(scratch.Folder() + "/" + kOptionFileName,
+                   OptionFileText(TitleArguments(job.title)));
+  std::string error;
+  const WritingOutput writing(state);
+  const std::optional<int> status = RunMkvmerge(
+      *mkvpropedit, {std::string("@") + kOptionFileName}, state, report,
+      [&error](const std::string& line) {
+        if (error.empty() && line.starts_with(kErrorTag)) error = line.substr(kErrorTag.size());
+      },
+      scratch.Folder());
+  if (!status) return false;
+  if (*status != 0 && *status != 1) {
+    throw Error(CannotCreate(
+        job.output, "mkvpropedit: " + (!error.empty() ? error : "ended with status " +
+                                                                    std::to_string(*status))));
+  }
+  return true;
+}
+
+// Identifies the files, runs mkvmerge and moves its file into place. The
+// empty file that holds the output's name, when the run made one, goes with
+// the private folder until the finished file replaces it. False when a cancel
+// stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
-         const ReadOptions& options, const Reporter& report, OutputWatcher* watcher,
+         const ReadOptions& options, const std::string& placeholder, const Reporter& report,
+         OutputWatcher* watcher,
          MatroskaResult& result) {
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
@@ -497,10 +516,11 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   if (!ids) return false;
 
   Scratch scratch(job.output, watcher);
-  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File("chapters.xml");
-  // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
-  // wish for WebM, which has no room for these codecs.
-  const std::string made = scratch.File("matroska.mkv");
+  if (!placeholder.empty()) scratch.Adopt(placeholder);
+  const ScratchSources sources = NameSources(scratch, job);
+  const std::string chapter_file = job.chapters.empty() ? "" : scratch.File(kChapterFileName);
+  const std::string option_file = scratch.File(kOptionFileName);
+  const std::string made = scratch.File(kMadeFileName);
   // The probe mux of the first seconds, measured before the whole file.
   const std::string probe = scratch.File("probe.mkv");
   std::optional<VobSubTracks> vobsub;
@@ -508,13 +528,12 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     vobsub.emplace(job, [&scratch](const std::string& name) { return scratch.File(name); });
   }
   scratch.Announce();
-  if (!chapter_file.empty()) {
-    OutputFile chapters;
-    chapters.Create(chapter_file);
-    chapters.Write(
-        std::span(reinterpret_cast<const uint8_t*>(job.chapters.data()), job.chapters.size()));
-    chapters.Close();
+  for (const auto& [source, link] : sources.links) {
+    if (symlink(source.c_str(), link.c_str()) != 0) {
+      throw Error(CannotCreate(job.output, std::strerror(errno)));
+    }
   }
+  if (!chapter_file.empty()) WriteScratchFile(chapter_file, job.chapters);
 
   if (!job.series.note.empty() && NamePart(job.output).starts_with(job.series.base_name + ".")) {
     report.log(job.series.note);
@@ -554,7 +573,9 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     std::optional<int> status;
     {
       const WritingOutput writing(state);
-      status = RunMkvmerge(mkvmerge, args, state, report, on_line);
+      WriteScratchFile(option_file, OptionFileText(args));
+      status = RunMkvmerge(mkvmerge, {std::string("@") + kOptionFileName}, state, report, on_line,
+                           scratch.Folder());
     }
     if (!status) return false;
     // 0: done; 1: done with warnings; anything else: failed.
@@ -577,21 +598,27 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
                  const std::string& into, const MuxTweaks& tweaks) {
     MuxTweaks asked = tweaks;
     if (vobsub && asked.probe_seconds == 0) asked.mark_clips = true;
-    return run_args(MkvmergeArguments(what, what_ids, into, vobsub ? "" : chapter_file, asked),
+    const std::vector<std::string> names(
+        sources.names.begin(),
+        sources.names.begin() + static_cast<std::ptrdiff_t>(what.series.files.size()));
+    return run_args(MkvmergeArguments(what, what_ids, names, !chapter_file.empty() && !vobsub,
+                                      NamePart(into), asked),
                     tweaks.probe_seconds > 0);
   };
   // The job's chapters, or none, in place of those mkvmerge marked the clips
   // with.
   auto set_chapters = [&](const std::string& file) {
     const std::string propedit = FindMkvpropedit();
-    const std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
-                                           FileArgument(file), "--chapters",
-                                           chapter_file.empty() ? "" : FileArgument(chapter_file)};
+    WriteScratchFile(option_file,
+                     OptionFileText({"--ui-language", kUiLanguage, "--gui-mode", NamePart(file),
+                                     "--chapters", chapter_file.empty() ? "" : kChapterFileName}));
     std::string last;
-    const std::optional<int> status =
-        RunMkvmerge(propedit, args, state, report, [&](const std::string& line) {
+    const std::optional<int> status = RunMkvmerge(
+        propedit, {std::string("@") + kOptionFileName}, state, report,
+        [&](const std::string& line) {
           if (!line.empty() && !line.starts_with(kProgressTag)) last = line;
-        });
+        },
+        scratch.Folder());
     if (!status) return false;
     if (*status != 0 && *status != 1) throw Error(CannotCreate(job.output, "mkvpropedit: " + last));
     return true;
@@ -620,6 +647,11 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   }
   result.offsets = synced->offsets;
   result.sync_ms = synced->sync_ms;
+  if (TitleSetAfterwards(job.title) && !SetTitle(state, job, scratch, report)) return false;
+  if (!placeholder.empty()) {
+    scratch.Release(placeholder);
+    scratch.Announce();
+  }
   if (rename(made.c_str(), job.output.c_str()) != 0) {
     throw Error(CannotCreate(job.output, std::strerror(errno)));
   }
@@ -641,8 +673,11 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
   return MakeMatroska(state, PlanMatroska(request), options, report, watcher);
 }
 
-MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadOptions& options,
-                            const Reporter& report, OutputWatcher* watcher) {
+MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned,
+                            const ReadOptions& options, const Reporter& report,
+                            OutputWatcher* watcher) {
+  MatroskaJob job = planned;
+  job.series = WithFilesBeside(planned.series);
   const std::string mkvmerge = FindMkvmerge();
   if (job.series.files.empty()) throw Error("No source file to read");
   if (job.tracks.empty()) {
@@ -657,9 +692,10 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
     }
     if (!S_ISREG(info.st_mode)) throw Error(NotRegularFileMessage(file));
   }
+  const OutputClaim claim(job.output);
 
   MatroskaResult result;
-  if (!Mux(state, job, mkvmerge, options, report, watcher, result)) {
+  if (!Mux(state, job, mkvmerge, options, claim.Placeholder(), report, watcher, result)) {
     result.cancelled = true;
     // A file of that name from before stays as it was.
     report.log("Cancelled: " + job.output +

@@ -13,6 +13,7 @@
 #include "engine/FileNames.h"
 #include "engine/Format.h"
 #include "operations/Chapters.h"
+#include "operations/MkvmergeOptions.h"
 
 namespace vantrel {
 
@@ -287,7 +288,9 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
   }
 
   std::vector<std::string> args = {"--ui-language", "en_US", "--gui-mode", "-o", Absolute(output)};
-  if (!job_.title.empty()) args.insert(args.end(), {"--title", job_.title});
+  if (!job_.title.empty() && !TitleSetAfterwards(job_.title)) {
+    args.insert(args.end(), {"--title", job_.title});
+  }
   if (!chapter_file.empty()) args.insert(args.end(), {"--chapters", Absolute(chapter_file)});
   args.insert(args.end(), {"--no-chapters", "--no-global-tags", Absolute(first_run_)});
   std::string order;

@@ -66,6 +66,12 @@ bool NamesIn(const PlaylistTitle& title, const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> DiscFiles(const Disc& disc) {
+  std::vector<std::string> files = {disc.paths.playlist};
+  for (std::string& evo : EvoFilesIn(disc.paths.hvdvd_ts)) files.push_back(std::move(evo));
+  return files;
+}
+
 Disc OpenDisc(const std::string& disc) {
   Disc opened;
   opened.paths = LocateDisc(disc);
@@ -103,6 +109,7 @@ TitleRun MakeTitleRun(const Disc& disc, int number) {
   std::vector<std::string> files;
   for (const PlaylistClip& clip : run.title.clips) files.push_back(ClipPath(disc.paths, clip));
   run.series = SourceSeries::Of(std::move(files));
+  run.series.also_read = DiscFiles(disc);
   ListTracks(run.title, Kind::Video, run.title.video, run);
   ListTracks(run.title, Kind::Audio, run.title.audio, run);
   ListTracks(run.title, Kind::Subpicture, run.title.subtitles, run);
@@ -135,15 +142,11 @@ const PlaylistTitle* TitleOfSource(const PlaylistModel& model, const PlaylistJob
 void SaveChapterFile(const Disc& disc, const PlaylistTitle& title, ChapterFormat format,
                      const std::string& path, const Reporter& report) {
   const std::string text = ChapterFile(disc.model, title, format);
-  std::vector<std::string> sources = {disc.paths.playlist};
-  for (const PlaylistClip& clip : title.clips) sources.push_back(ClipPath(disc.paths, clip));
-  for (const std::string& source : sources) {
-    if (IsSameFile(path, source)) {
-      throw Error("Cannot create file \"" + path + "\". " + std::strerror(EWOULDBLOCK));
-    }
-  }
+  SourceSeries read;
+  for (const PlaylistClip& clip : title.clips) read.also_read.push_back(ClipPath(disc.paths, clip));
+  for (std::string& file : DiscFiles(disc)) read.also_read.push_back(std::move(file));
   RunFiles files;
-  OutputFile& out = *files.CreateOutputs({path}, SourceSeries{}, report).front();
+  OutputFile& out = *files.CreateOutputs({path}, read, report).front();
   out.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   files.Close();
 }

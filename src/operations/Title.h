@@ -27,6 +27,10 @@ struct Disc {
 // Throws Error as LocateDisc and ReadPlaylist do.
 Disc OpenDisc(const std::string& disc);
 
+// The files of the disc that a run over one of its titles must leave whole:
+// the playlist and every EVO file in HVDVD_TS.
+std::vector<std::string> DiscFiles(const Disc& disc);
+
 // The title with this titleNumber. Throws Error "Title N is not in playlist
 // "<path>". It has titles 1, 2, 3." (or "It has no titles.").
 const PlaylistTitle& FindDiscTitle(const Disc& disc, int number);
@@ -42,7 +46,8 @@ std::string TrackLabel(Kind kind, int slot, const PlaylistTrack& track);
 struct TitleRun {
   PlaylistTitle title;
   // ClipPath of each clip, in playing order; the base name joins the clips'
-  // names with "_" (EPISODE_1_EPISODE_2_EPISODE_3).
+  // names with "_" (EPISODE_1_EPISODE_2_EPISODE_3). The disc's files
+  // (DiscFiles) are never outputs of the run.
   SourceSeries series;
   // The tracks as Read XPL lists them: video track N is video slot N - 1,
   // audio and subtitle streamNumber N slot N - 1, numbers 1 to 16 only; each
@@ -78,9 +83,8 @@ const PlaylistTitle* TitleOfSource(const PlaylistModel& model, const PlaylistJob
 
 // Writes the chapter file of `title` to `path` through the output layer:
 // created or emptied, locked while written, logged as "Creating <path>"; a
-// path that is the playlist or one of the title's clips (through links) is
-// refused as an open source is ("Cannot create file "<path>". Resource
-// temporarily unavailable"). Throws Error "Title N has no chapters." for a
+// path that is one of the disc's files (DiscFiles, through links) is
+// refused ("Cannot create file "<path>". It is a source of this run."). Throws Error "Title N has no chapters." for a
 // title without any, before anything is created.
 void SaveChapterFile(const Disc& disc, const PlaylistTitle& title, ChapterFormat format,
                      const std::string& path, const Reporter& report);

@@ -619,12 +619,36 @@ const PlaylistTitle* PlaylistModel::FindTitle(int number) const {
   return nullptr;
 }
 
+namespace {
+
+// The text with each character reference to U+0000 ("&#0;", "&#x00;")
+// turned into one to U+0001: pugixml would end the text at the NUL and drop
+// the rest of the name, while a control character is replaced by a blank
+// with a warning, as any other is (CleanText).
+std::string WithoutNulReferences(std::span<const uint8_t> bytes) {
+  std::string text(bytes.begin(), bytes.end());
+  for (std::size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
+    std::size_t end = at + 2;
+    const bool hex = end < text.size() && (text[end] == 'x' || text[end] == 'X');
+    if (hex) ++end;
+    const std::size_t digits = end;
+    while (end < text.size() && text[end] == '0') ++end;
+    if (end > digits && end < text.size() && text[end] == ';') {
+      text.replace(at, end + 1 - at, "&#1;");
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 PlaylistModel ParsePlaylist(std::span<const uint8_t> bytes, const std::string& name) {
   pugi::xml_document document;
   // pugixml parses without recursion, expands no entities of its own, and
   // keeps every text it is given in the document: nothing here reaches out.
+  const std::string text = WithoutNulReferences(bytes);
   const pugi::xml_parse_result result =
-      document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
   if (!result) {
     throw Error(ReadFailure(name, std::string(result.description()) + " at byte " +
                                       std::to_string(result.offset) + "."));

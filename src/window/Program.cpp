@@ -2,9 +2,13 @@
 // vantrel: the window. Usage: vantrel [--read] [--screenshot FILE] [FILE]
 #include "window/MainWindow.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +20,47 @@
 
 namespace {
 
-// --help and --version are answered without a display.
-bool AsksForInformation(int argc, char** argv) {
+// --help and --version are answered without a display: what is asked
+// ("usage" or "version"), or nullptr.
+const char* InformationAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
-      if (std::strcmp(argv[i], option) == 0) return true;
+    for (const char* option : {"-h", "--help", "--help-all"}) {
+      if (std::strcmp(argv[i], option) == 0) return "usage";
+    }
+    for (const char* option : {"-v", "--version"}) {
+      if (std::strcmp(argv[i], option) == 0) return "version";
     }
   }
-  return false;
+  return nullptr;
+}
+
+// --help and --version end the program in Qt's parser, which writes the text
+// and calls exit(0). A text that could not be written (a full disk, a closed
+// stdout) ends it with status 1 and the reason instead, checked once the
+// exit has begun: an exit handler runs before the streams are closed.
+const char* g_information = nullptr;  // "usage" or "version" while one is asked
+
+void CheckInformationWritten() {
+  if (g_information == nullptr) return;
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "vantrel: cannot write the %s: %s.\n", g_information,
+               std::strerror(error));
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// A closed stdout would be taken by the first file opened, and the text
+// written there; it is held by /dev/null, read-only, so that the write fails
+// and is reported.
+void HoldClosedStdout() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  const int held = open("/dev/null", O_RDONLY);
+  if (held >= 0 && held != STDOUT_FILENO) {
+    dup2(held, STDOUT_FILENO);
+    close(held);
+  }
 }
 
 constexpr char kNoWindow[] =
@@ -107,7 +144,10 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
   std::unique_ptr<QCoreApplication> app;
-  if (AsksForInformation(argc, argv)) {
+  if (const char* information = InformationAsked(argc, argv)) {
+    HoldClosedStdout();
+    g_information = information;
+    std::atexit(CheckInformationWritten);
     app = std::make_unique<QCoreApplication>(argc, argv);
   } else {
     if (const std::string reason = NoDisplayReason(argc, argv); !reason.empty()) {

@@ -294,12 +294,13 @@ bool HaveMkvmerge() {
   return fixture::Installed({"mkvmerge"});
 }
 
-// Waits for vantrel-cli's mkvmerge that muxes (not the one that identifies)
-// and stops it; 0 when vantrel-cli ended first.
+// Waits for vantrel-cli's mkvmerge that muxes (the one given its option
+// file, not the one that identifies) and stops it; 0 when vantrel-cli ended
+// first.
 pid_t HoldMkvmerge(CliProcess& cli, pid_t cli_pid) {
   const auto end = std::chrono::steady_clock::now() + kTimeout;
   while (std::chrono::steady_clock::now() < end && cli.Running()) {
-    if (const pid_t mkvmerge = ChildWith(cli_pid, "--gui-mode")) {
+    if (const pid_t mkvmerge = ChildWith(cli_pid, "@options.json")) {
       ::kill(mkvmerge, SIGSTOP);
       return mkvmerge;
     }
@@ -322,8 +323,10 @@ TEST(CliStopTest, MkvStopsMkvmergeAndLeavesNoMatroskaFile) {
     CliProcess cli({"mkv", source, "--no-details", "-o", out}, dir);
     const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
     ASSERT_NE(mkvmerge, 0) << cli.Out() << cli.Err();
-    // Its file is being made in the private folder.
-    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    // Its file is being made in the private folder; an empty file holds the
+    // output's name.
+    ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+    EXPECT_EQ(fs::file_size(out + "/BIG.mkv"), 0u);
     cli.Signal(signal);
     EXPECT_EQ(cli.Wait(), status);
     EXPECT_EQ(cli.Err(), "vantrel-cli: cancelled; no output was created.\n");

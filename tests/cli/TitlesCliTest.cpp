@@ -289,9 +289,9 @@ TEST(CliTitles, ChaptersInBothFormatsOnStdoutOrIntoAFile) {
   };
   const Case cases[] = {
       {"chapters " + Quote(disc) + " --title 4 -o " + Quote(playlist), 1,
-       "vantrel-cli: Cannot create file \"" + playlist + "\". Resource temporarily unavailable"},
+       "vantrel-cli: Cannot create file \"" + playlist + "\". It is a source of this run."},
       {"chapters " + Quote(disc) + " --title 4 -o " + Quote(clip), 1,
-       "vantrel-cli: Cannot create file \"" + clip + "\". Resource temporarily unavailable"},
+       "vantrel-cli: Cannot create file \"" + clip + "\". It is a source of this run."},
       {"chapters " + Quote(disc) + " --title 1 -o " + Quote(dir.File("none.xml")), 1,
        "vantrel-cli: Title 1 has no chapters.\n"},
       {"chapters " + Quote(disc) + " --title 9", 1,

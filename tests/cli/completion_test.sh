@@ -173,8 +173,50 @@ for case in "${cases[@]}"; do
   [[ $got == "$expected" ]] || fail "$words_text: expected [$expected], got [$got]"
 done
 
+# 3. Typed text is never run: Tab with $(...) or backquotes in the word being
+# completed or in a word before it, in every kind of slot, creates no file.
+# "@" in a case stands for the hostile text.
+hostile_cases=(
+  "vantrel-cli @"
+  "vantrel-cli read @"
+  "vantrel-cli demux clip.VOB @"
+  "vantrel-cli demux clip.VOB --audio @"
+  "vantrel-cli demux clip.VOB --audio 0,@"
+  "vantrel-cli demux clip.VOB --audio @,"
+  "vantrel-cli rebuild clip.VOB --video @"
+  "vantrel-cli demux clip.VOB --sub 1,@,"
+  "vantrel-cli demux clip.VOB -o @"
+  "vantrel-cli demux clip.VOB --video-ext @"
+  "vantrel-cli mkv clip.VOB -o @"
+  "vantrel-cli demux --xpl @"
+  "vantrel-cli xpl ADV_OBJ/VPLST000.XPL --source @"
+  "vantrel-cli chapters . --title @"
+  "vantrel-cli chapters . --title 1 --format @"
+  "vantrel-cli read -- @"
+  "vantrel-cli @ ''"
+  "vantrel-cli demux @ --audio ''"
+  "vantrel-cli demux --audio @ ''"
+  "vantrel-cli read --title @ ''"
+)
+ran=0
+for case in "${hostile_cases[@]}"; do
+  for text in '$(touch ran-by-tab)' '`touch ran-by-tab`' 'x$(touch ran-by-tab)' '0,`touch ran-by-tab`'; do
+    read -r -a words <<<"$case"
+    for k in "${!words[@]}"; do
+      [[ ${words[k]} == "''" ]] && words[k]=''
+      words[k]=${words[k]//@/$text}
+    done
+    offers "${words[@]}" >/dev/null
+    if [[ -e ran-by-tab ]]; then
+      fail "Tab ran typed text: ${words[*]}"
+      rm -f ran-by-tab
+    fi
+    ran=$((ran + 1))
+  done
+done
+
 if ((failures)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "completion: ${#commands[@]} commands and ${#cases[@]} command lines checked"
+echo "completion: ${#commands[@]} commands, ${#cases[@]} command lines and $ran hostile ones checked"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ TEST(ChildProcessTest, ReadsLinesOfBothOutputsAndTheExitStatus) {
                                  "sh", "three $HOME *"});
   EXPECT_EQ(AllLines(child), (std::vector<std::string>{"one", "two", "three $HOME *"}));
   EXPECT_EQ(child.Wait(), 3);
+}
+
+// In a working folder of its own: a relative program is still found from
+// this process's folder, and a folder that cannot be entered stops the start.
+TEST(ChildProcessTest, RunsInItsWorkingFolder) {
+  fixture::TempDir dir;
+  const std::string folder = dir.File("work");
+  std::filesystem::create_directories(folder);
+  const std::string program = std::filesystem::relative("/bin/pwd").string();
+  ChildProcess child(program, {"pwd"}, folder);
+  EXPECT_EQ(AllLines(child), std::vector<std::string>{folder});
+  EXPECT_EQ(child.Wait(), 0);
+  try {
+    ChildProcess missing("/bin/pwd", {"pwd"}, dir.File("none"));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot run \"/bin/pwd\". No such file or directory");
+  }
 }
 
 TEST(ChildProcessTest, AProgramThatCannotStartIsAnErrorNamingIt) {

@@ -4,6 +4,7 @@
 // of the first failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace vantrel {
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
@@ -27,13 +29,14 @@ class RunFilesTest : public ::testing::Test {
   fixture::TempDir dir;
 };
 
-// The guard of a run closes every file it holds when it goes, with what was
-// written out; a run that ends well closes them and hears of the first
-// failure.
+// The guard of a run closes every file it holds when it goes; after an
+// error the outputs it made are removed and an older file keeps what was
+// written out. A run that ends well closes them and hears of the first
+// failure, which names the file; the failed files it made are removed.
 TEST_F(RunFilesTest, CloseEveryFileHoweverTheRunEnds) {
   const std::string source = dir.Write("FEATURE_1.EVO", Bytes(100, 7));
   const SourceSeries series = SourceSeries::Of({source});
-  const Lines outputs = {dir.File("a"), dir.File("b")};
+  const Lines outputs = {dir.Write("a", Bytes(3, 1)), dir.File("b")};
   {
     RunFiles files;
     files.OpenSource(source);
@@ -46,7 +49,8 @@ TEST_F(RunFilesTest, CloseEveryFileHoweverTheRunEnds) {
   for (const std::string& path : {source, outputs[0], outputs[1]}) {
     EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
   }
-  EXPECT_EQ(fixture::ReadBytes(outputs[1]), Bytes(5, 9));
+  EXPECT_EQ(fixture::ReadBytes(outputs[0]), Bytes(5, 9));
+  EXPECT_FALSE(fs::exists(outputs[1]));
 
   RunFiles files;
   files.OpenSource(source);
@@ -57,12 +61,15 @@ TEST_F(RunFilesTest, CloseEveryFileHoweverTheRunEnds) {
       files.Close();
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Stream write error");
+      EXPECT_EQ(std::string(e.what()),
+                "Stream write error on \"" + outputs[0] + "\". Input/output error");
     }
   }
   for (const std::string& path : {source, outputs[0], outputs[1]}) {
     EXPECT_TRUE(fixture::IsUnlocked(path)) << path;
   }
+  EXPECT_TRUE(fs::exists(outputs[0]));
+  EXPECT_FALSE(fs::exists(outputs[1]));
 }
 
 }  // namespace

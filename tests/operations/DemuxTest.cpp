@@ -271,7 +271,7 @@ TEST_F(DemuxTest, AnOutputThatCannotBeOpenedEmptiesNothing) {
          holder = std::make_unique<InputFile>();
          holder->Open(path);
        },
-       ". Resource temporarily unavailable"},
+       ". It is in use by another run."},
       {"a_fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
        ". Not a regular file."},
   };
@@ -346,7 +346,7 @@ TEST_F(DemuxTest, AnOutputThatIsASourceIsRefusedBeforeAnythingIsTouched) {
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()),
-                "Cannot create file \"" + link + "\". Resource temporarily unavailable");
+                SourceAsOutputMessage(link));
     }
     EXPECT_EQ(ReadOutput(first), evo.Data());
     EXPECT_EQ(ReadOutput(second), evo.Data());
@@ -402,10 +402,12 @@ TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {
       host.bDemuxClick();
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Stream write error");
+      EXPECT_EQ(std::string(e.what()), "Stream write error on \"" +
+                                           Out("FEATURE_1.DD+.stream.00.mpa") +
+                                           "\". No space left on device");
     }
   }
-  EXPECT_TRUE(fixture::IsUnlocked(Out("FEATURE_1.DD+.stream.00.mpa")));
+  EXPECT_FALSE(fs::exists(Out("FEATURE_1.DD+.stream.00.mpa")));  // made by the run: removed
   EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
   EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
   EXPECT_FALSE(host.cancel_enabled);

@@ -131,6 +131,25 @@ class FaultInjection : public ::testing::Test {
     return o;
   }
 
+  // A failed write: the error names one of the outputs and the reason; that
+  // one, made by the run, is removed again, and every output left is whole
+  // (a failure at the closing writes leaves the files closed before it).
+  void ExpectWriteFailed(Button op, const Outcome& o, const Outcome& clean,
+                         const std::string& reason) {
+    ASSERT_TRUE(o.error.has_value()) << "a failure was reported as success";
+    bool named = false;
+    for (const auto& [name, bytes] : clean.outputs) {
+      named = named ||
+              *o.error == "Stream write error on \"" + out + "/" + name + "\". " + reason;
+    }
+    EXPECT_TRUE(named) << *o.error;
+    ExpectFailed(op, o, *o.error);
+    for (const auto& [name, bytes] : o.outputs) {
+      EXPECT_TRUE(clean.outputs.count(name) == 1 && clean.outputs.at(name) == bytes) << name;
+      EXPECT_EQ(o.error->find("/" + name + "\""), std::string::npos) << name;
+    }
+  }
+
   // The checks every failed run must pass.
   void ExpectFailed(Button op, const Outcome& o, const std::string& message) {
     ASSERT_TRUE(o.error.has_value()) << "a failure was reported as success";
@@ -227,7 +246,7 @@ TEST_F(FaultInjection, AFullDiskAtAnyByteEndsDemuxAndRebuildWithStreamWriteError
       faults::Plan plan;
       plan.fail_write_after_bytes = b;
       const Outcome o = Run(op, plan);
-      ExpectFailed(op, o, "Stream write error");
+      ExpectWriteFailed(op, o, clean, "No space left on device");
     }
     faults::Plan room;
     room.fail_write_after_bytes = clean.bytes_written;
@@ -243,7 +262,7 @@ TEST_F(FaultInjection, AFailingCloseOfAnOutputIsAWriteError) {
     faults::Plan plan;
     plan.fail_close = true;
     const Outcome o = Run(op, plan);
-    ExpectFailed(op, o, "Stream write error");
+    ExpectWriteFailed(op, o, Run(op, {}), "Input/output error");
   }
 }
 

@@ -348,7 +348,7 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
       std::vector<std::string> files;
       for (const char* name :
-           {"chapters.xml", "matroska.mkv", "probe.mkv", "video-audio.mkv", "file-starts.txt",
+           {"chapters.xml", "options.json", "matroska.mkv", "probe.mkv", "video-audio.mkv", "file-starts.txt",
             "vobsub.2bitRLC.stream.00.English.idx", "vobsub.2bitRLC.stream.00.English.sub",
             "vobsub.2bitRLC.stream.01.Deutsch.idx", "vobsub.2bitRLC.stream.01.Deutsch.sub"}) {
         files.push_back(watcher.scratch + "/" + name);
@@ -441,7 +441,7 @@ TEST(MatroskaTest, RefusesOutputsAndStreamsItCannotTake) {
   };
   const Case cases[] = {
       {"an output that is a source", [&](MatroskaJob& j) { j.output = link; },
-       "Cannot create file \"" + link + "\". Resource temporarily unavailable"},
+       SourceAsOutputMessage(link)},
       {"a FIFO", [&](MatroskaJob& j) { j.output = fifo; },
        "Cannot open file \"" + fifo + "\". Not a regular file."},
       {"a folder", [&](MatroskaJob& j) { j.output = out + "/folder.mkv"; },

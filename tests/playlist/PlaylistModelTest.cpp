@@ -445,6 +445,23 @@ std::string OneTitle(const std::string& src, const std::string& inner = "",
          src + "\">" + inner + "</PrimaryAudioVideoClip></Title></TitleSet></Playlist>";
 }
 
+// A character reference to NUL, in any form, would end the name there: it
+// becomes a blank, with a warning, and the rest of the name stays.
+TEST(PlaylistModel, ANulReferenceInANameKeepsTheRestOfTheName) {
+  for (const std::string nul : {"&#0;", "&#x0;", "&#X00;", "&#0000;"}) {
+    SCOPED_TRACE(nul);
+    const PlaylistModel model = Parse(OneTitle(
+        "X.MAP", "",
+        "titleNumber=\"1\" displayName=\"Side" + nul + "A\"><ChapterList><Chapter "
+        "titleTimeBegin=\"00:00:00:00\" displayName=\"Q" + nul + "and A\"/></ChapterList"));
+    ASSERT_EQ(model.titles.size(), 1u);
+    EXPECT_EQ(model.titles[0].name, "Side A");
+    ASSERT_EQ(model.titles[0].chapters.size(), 1u);
+    EXPECT_EQ(model.titles[0].chapters[0].name, "Q and A");
+    EXPECT_TRUE(AnyContains(model.warnings, "displayName has control characters"));
+  }
+}
+
 TEST(PlaylistModel, HostilePlaylistsGiveAnErrorOrSkipTheItem) {
   struct Case {
     std::string text;

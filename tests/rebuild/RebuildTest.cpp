@@ -891,9 +891,15 @@ const ErrorCase kErrorCases[] = {
               "\". No such file or directory";
      }},
     {"disk_full", [](RebuildTest&, faults::Plan& p) { p.fail_write_after_bytes = 300000; },
-     [](const RebuildTest&) { return std::string("Stream write error"); }},
+     [](const RebuildTest& t) {
+       return "Stream write error on \"" + t.dir.File("HVDVD_TS/FEATURE_1.rebuilt.EVO") +
+              "\". No space left on device";
+     }},
     {"delayed_write_error_at_close", [](RebuildTest&, faults::Plan& p) { p.fail_close = true; },
-     [](const RebuildTest&) { return std::string("Stream write error"); }},
+     [](const RebuildTest& t) {
+       return "Stream write error on \"" + t.dir.File("HVDVD_TS/FEATURE_1.rebuilt.EVO") +
+              "\". Input/output error";
+     }},
     {"read_error",
      [](RebuildTest&, faults::Plan& p) {
        p.fail_read_after = 2;
@@ -977,7 +983,7 @@ TEST_P(OutputIsSourceTest, CreateIsRefusedAndTheSourceKept) {
     fs::create_symlink(target, output);
   }
 
-  EXPECT_EQ(Run(), "Cannot create file \"" + output + "\". " + std::strerror(EWOULDBLOCK));
+  EXPECT_EQ(Run(), SourceAsOutputMessage(output));
   EXPECT_TRUE(ReadBytes(dir.File("HVDVD_TS/FEATURE_1.EVO")) == source);
   EXPECT_TRUE(ReadBytes(second) == source);
   EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));

@@ -12,6 +12,8 @@
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "support/Commands.h"
+#include "support/TempDir.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -110,6 +112,28 @@ TEST(ProgramTest, WithoutADisplay) {
     if (c.status == 1) {
       EXPECT_TRUE(run.err.contains(QLatin1String("Use vantrel-cli"))) << run.err.toStdString();
     }
+  }
+}
+
+// --help and --version that cannot be written (a full disk, a closed
+// stdout) end with status 1 and the reason, as vantrel-cli's do.
+TEST(ProgramTest, InformationThatCannotBeWrittenIsAnError) {
+  fixture::TempDir dir;
+  const std::string program = fixture::Quote(VANTREL_WINDOW_PROGRAM);
+  const struct {
+    const char* redirected;
+    std::string err;
+  } cases[] = {
+      {" --version >/dev/full", "vantrel: cannot write the version: No space left on device.\n"},
+      {" --help >/dev/full", "vantrel: cannot write the usage: No space left on device.\n"},
+      {" --help >&-", "vantrel: cannot write the usage: Bad file descriptor.\n"},
+      {" -v >&-", "vantrel: cannot write the version: Bad file descriptor.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirected);
+    const fixture::Result r = fixture::Capture("sh -c " + fixture::Quote(program + c.redirected), dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 
