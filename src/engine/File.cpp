@@ -280,7 +280,7 @@ void OutputFile::WriteOut(const uint8_t* p, std::size_t size) {
 
 bool WriteAll(int fd, const uint8_t* p, std::size_t left) {
   while (left > 0) {
-    ssize_t n = faults::Write(fd, p, left);
+    ssize_t n = faults::Write(fd, p, std::min(left, kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
