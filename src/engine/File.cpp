@@ -291,7 +291,7 @@ std::string WriteErrorMessage(const std::string& path, int error) {
 
 bool WriteAll(int fd, const uint8_t* p, std::size_t left) {
   while (left > 0) {
-    ssize_t n = faults::Write(fd, p, left);
+    ssize_t n = faults::Write(fd, p, std::min(left, kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = EIO;
     if (n <= 0) return false;

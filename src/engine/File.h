@@ -125,9 +125,21 @@ class OutputFile {
 // The text of a failed write: "Stream write error on "<path>". <reason>".
 std::string WriteErrorMessage(const std::string& path, int error);
 
-// Writes all `size` bytes at p to fd, through the fault layer, going on
-// after short writes. False when a write stores nothing, with errno telling
-// why (EIO when the system gave no reason).
+// The most one write() system call is given. Writing a large block in one
+// call costs more than writing it in pieces when the kernel has to find new
+// page-cache pages for it: on a virtual machine that has handed freed memory
+// back to its host (a few seconds after the previous outputs were removed),
+// a 1 GiB copy took 0.26 s with 64 KiB writes, 0.37 s with 128 KiB, about
+// 1 s with 256 KiB and 1.3 s with 1 MiB, while right after the removal every
+// size took the same. 64 KiB is the largest piece that is not slower in
+// either state; the buffers stay larger, so the number of passes over the
+// data does not change, only how each buffer is handed to the kernel.
+inline constexpr std::size_t kWritePiece = 64 * 1024;
+
+// Writes all `size` bytes at p to fd in pieces of at most kWritePiece,
+// through the fault layer, going on after short writes. False when a write
+// stores nothing, with errno telling why (EIO when the system gave no
+// reason).
 bool WriteAll(int fd, const uint8_t* p, std::size_t size);
 
 // True when path names an existing file that is not a folder. A FIFO or a
