@@ -59,17 +59,18 @@ PlaylistJob PlaylistJobFor(const std::string& playlist, const std::string& base_
   return {playlist, NamePart(playlist), base_name, NamePart(source)};
 }
 
-// The playlist model's warnings on stderr, each marked as one.
-void ShowWarnings(CliHost& host, const std::string& playlist,
-                  const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    host.WriteError("warning: " + playlist + ": " + warning);
-  }
+// What the operations warn of goes to stderr, each marked as a warning; a
+// stop signal ends the run after the step under way.
+ReadHooks CliHooks(CliHost& host) {
+  ReadHooks hooks;
+  hooks.warning = [&host](const std::string& text) { host.WriteError("warning: " + text); };
+  hooks.stopped = [] { return CliHost::StopSignal() != 0; };
+  return hooks;
 }
 
 Disc OpenDiscWarned(const std::string& path, CliHost& host) {
   Disc disc = OpenDisc(path);
-  ShowWarnings(host, disc.paths.playlist, disc.model.warnings);
+  WarnOfDisc(disc, CliHooks(host));
   return disc;
 }
 
@@ -94,31 +95,21 @@ void RunChapters(const Arguments& a, CliHost& host, const Reporter& report) {
   }
 }
 
-// The labels a title gives the streams, after its Read EVO.
-void LogTitleLabels(const TitleRun& run, const Reporter& report) {
-  std::string heading = "Title " + std::to_string(run.title.number);
-  if (!run.title.name.empty()) heading += " \"" + run.title.name + "\"";
-  report.log(heading + " labels the streams:");
-  for (const ListedTrack& track : run.tracks) report.log("   " + track.label);
-  report.log("");
-}
-
 // mkv, after Read EVO and the labels: the Matroska file of the ticked
 // streams. Returns mkvmerge's warnings.
-std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
-                                const ReadEvoResult& found, const StreamSelection& selection,
-                                const std::optional<Disc>& disc,
-                                const std::optional<TitleRun>& title, AppState& state,
+std::vector<std::string> RunMkv(const Arguments& a, const ReadOutcome& read,
+                                const StreamSelection& selection, AppState& state,
                                 const ReadOptions& options, CliHost& host, const Reporter& report) {
+  const SourceSeries& series = read.series;
   MatroskaRequest request;
   request.series = series;
-  request.streams = found.streams;
+  request.streams = read.found.streams;
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");
-  if (title) {
-    request.title = title->title;
-    request.default_language = disc->model.default_language;
+  if (read.title) {
+    request.title = read.title->title;
+    request.default_language = read.disc->model.default_language;
   } else if (a.xpl) {
     // The playlist's names, chapters and title belong to a title that plays
     // exactly these files.
@@ -146,41 +137,14 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
   // Before anything is read: without mkvmerge there is nothing to do.
   if (a.command == "mkv") FindMkvmerge();
 
-  // A title is read whole: its clips are the series, and every one must be
-  // there before anything is read.
-  std::optional<Disc> disc;
-  std::optional<TitleRun> title;
-  if (a.title) {
-    disc = OpenDiscWarned(a.target, host);
-    title = MakeTitleRun(*disc, *a.title);
-    for (const std::string& skipped : title->skipped) host.WriteError("warning: " + skipped);
-    CheckClips(*title);
-    options.continue_series = true;
-  }
-  const SourceSeries series =
-      title ? title->series : FollowOnSeries(a.target, options.continue_series);
-  const std::string& source = series.files.front();
-
-  StreamSelection selection;
-  ResetSelection(selection);
-  const ReadEvoResult found = ReadEvo(state, series, options, report);
-  SelectFoundStreams(selection, found.streams);
-  if (CliHost::StopSignal() != 0) return 0;
-  std::vector<ListedTrack> listed;
-  if (title) {
-    listed = title->tracks;
-    LogTitleLabels(*title, report);
-  } else if (a.xpl) {
-    listed = ReadXpl(state, PlaylistJobFor(*a.xpl, found.series.base_name, a.target), report)
-                 .tracks;
-    if (CliHost::StopSignal() != 0) return 0;
-  }
-  if (title || a.xpl) {
-    ResetSelection(selection);
-    SelectListedTracks(selection, listed);
-  }
+  const ReadOutcome read =
+      ReadSource(state, ReadRequest{a.target, a.title, a.xpl, options}, report, CliHooks(host));
+  if (read.stopped) return 0;
+  const SourceSeries& series = read.series;
+  const std::optional<TitleRun>& title = read.title;
+  StreamSelection selection = read.selection;
   if (a.command == "read") {
-    if (a.json) host.WriteText(ReadJson(found, listed));
+    if (a.json) host.WriteText(ReadJson(read.found, read.listed));
     return 0;
   }
 
@@ -195,7 +159,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
 
   if (a.command == "mkv") {
     const std::vector<std::string> warnings =
-        RunMkv(a, series, found, selection, disc, title, state, options, host, report);
+        RunMkv(a, read, selection, state, options, host, report);
     if (warnings.empty()) return 0;
     host.WriteError("mkvmerge warned (" + std::to_string(warnings.size()) +
                     (warnings.size() == 1 ? " warning" : " warnings") +
@@ -214,14 +178,14 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     if (a.sub_ext) job.extensions.subpicture = *a.sub_ext;
     job.output_folder = folder;
     if (title && !title->title.chapters.empty()) {
-      job.chapters = MatroskaChapters(title->title, disc->model.default_language);
+      job.chapters = MatroskaChapters(title->title, read.disc->model.default_language);
     } else if (title) {
       report.log("Title " + std::to_string(title->title.number) +
                  " has no chapters: no chapter file is written.");
     }
     Demux(state, job, options, report, &host);
   } else {
-    if (const std::string why = RebuildRefusal(selection, source); !why.empty()) {
+    if (const std::string why = RebuildRefusal(selection, series.files.front()); !why.empty()) {
       throw Error(why);
     }
     Rebuild(state, RebuildJob{series, selection.Ticked(), folder}, options, report, &host);

@@ -12,6 +12,9 @@
 //   ReadXpl(state, job, report)               playlist/Xpl.h
 //   Rebuild(state, job, options, report)      rebuild/Rebuild.h
 //   MakeMatroska(state, request, options, report)   operations/Matroska.h
+//   ReadSource(state, request, report, hooks)  operations/ReadSource.h: a
+//       source or a disc's title read, labelled and ticked, as every
+//       operation on streams begins
 //
 // A disc's titles come from its playlist model (playlist/PlaylistModel.h):
 // OpenDisc and MakeTitleRun (operations/Title.h) turn a title into the
@@ -39,6 +42,7 @@
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"
 #include "operations/StreamTimes.h"
+#include "operations/ReadSource.h"
 #include "operations/Title.h"
 #include "operations/TitlesJson.h"
 #include "playlist/Xpl.h"
