@@ -13,6 +13,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CliHost.h"
+#include "cli/EveryTitle.h"
 #include "engine/FileNames.h"
 #include "operations/Api.h"
 #include "playlist/PlaylistModel.h"
@@ -74,13 +75,20 @@ Disc OpenDiscWarned(const std::string& path, CliHost& host) {
   return disc;
 }
 
-// titles: the summary lines, or the JSON document.
+// titles: the summary lines, or the JSON document; each clip whose EVO file
+// is missing is marked in its line and said on stderr.
 void RunTitles(const Arguments& a, CliHost& host) {
   const Disc disc = OpenDiscWarned(a.target, host);
-  if (a.json) {
-    host.WriteText(TitlesJson(disc.model));
-  } else {
-    for (const PlaylistTitle& title : disc.model.titles) host.WriteLine(TitleSummary(title));
+  if (a.json) host.WriteText(TitlesJson(disc.model));
+  for (const PlaylistTitle& title : disc.model.titles) {
+    const std::vector<bool> missing = MissingClips(disc, title);
+    if (!a.json) host.WriteLine(TitleSummary(title, missing));
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      if (!missing[k]) continue;
+      host.WriteError("warning: Clip " + std::to_string(k + 1) + " of title " +
+                      std::to_string(title.number) + " is missing: \"" +
+                      ClipPath(disc.paths, title.clips[k]) + "\".");
+    }
   }
 }
 
@@ -136,6 +144,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
   if (a.json) host.HideLog();
   // Before anything is read: without mkvmerge there is nothing to do.
   if (a.command == "mkv") FindMkvmerge();
+  if (a.all) return RunEveryTitle(a, options, CliHooks(host), state, host, report);
 
   const ReadOutcome read =
       ReadSource(state, ReadRequest{a.target, a.title, a.xpl, options}, report, CliHooks(host));

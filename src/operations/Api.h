@@ -36,6 +36,7 @@
 #include "host/Roles.h"
 #include "operations/Chapters.h"
 #include "operations/Controls.h"
+#include "operations/EveryTitle.h"
 #include "operations/Demux.h"
 #include "operations/Matroska.h"
 #include "operations/ReadEvo.h"

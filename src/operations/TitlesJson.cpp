@@ -101,12 +101,13 @@ std::string TitlesJson(const PlaylistModel& model) {
   return TitlesDocument(model).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string TitleSummary(const PlaylistTitle& title) {
+std::string TitleSummary(const PlaylistTitle& title, const std::vector<bool>& missing) {
   std::string line = "Title " + std::to_string(title.number);
   if (!title.name.empty()) line += " \"" + title.name + "\"";
   line += ": " + OgmTime(title.duration_ns) + ", " + Count(title.clips.size(), "clip", "clips");
   for (std::size_t i = 0; i < title.clips.size(); ++i) {
     line += (i == 0 ? " (" : ", ") + title.clips[i].evo;
+    if (i < missing.size() && missing[i]) line += " [missing]";
   }
   line += "), " + TrackCount(title.video, "video", "video") + ", " +
           TrackCount(title.audio, "audio", "audio") + ", " +

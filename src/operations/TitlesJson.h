@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "playlist/PlaylistModel.h"
 
@@ -31,8 +32,9 @@ std::string TitlesJson(const PlaylistModel& model);
 //   FEATURE_2.EVO), 2 video, 4 audio (en), 2 subtitles (en), 6 chapters
 // (on one line): duration, the clips' EVO files in order, the track counts of
 // each kind with their languages in order of first use, and the chapter
-// count. A title without a name leaves out the quoted part.
-std::string TitleSummary(const PlaylistTitle& title);
+// count. A title without a name leaves out the quoted part. A clip marked in
+// `missing` (MissingClips) is followed by " [missing]".
+std::string TitleSummary(const PlaylistTitle& title, const std::vector<bool>& missing = {});
 
 // TitleSummary of every title, each line ending in a newline.
 std::string TitlesSummary(const PlaylistModel& model);

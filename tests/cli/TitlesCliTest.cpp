@@ -78,7 +78,9 @@ Json DocsExample(int n) {
 }
 
 // A disc is named by its folder, with or without a trailing '/', or by its
-// playlist file: the same titles, as text and as JSON, and nothing on stderr.
+// playlist file: the same titles, as text and as JSON. The clips of titles 1
+// and 3 are not on the sample disc: marked in their lines, and said on stderr
+// (also beside the JSON, which stays as it is).
 TEST(CliTitles, TitlesOfTheSampleDiscHoweverItIsNamed) {
   fixture::TempDir dir;
   const std::string disc = Disc(dir);
@@ -88,14 +90,26 @@ TEST(CliTitles, TitlesOfTheSampleDiscHoweverItIsNamed) {
     SCOPED_TRACE(name);
     const Result text = Cli("titles " + Quote(name), dir);
     EXPECT_EQ(text.exit_code, 0);
-    EXPECT_EQ(text.err, "");
-    EXPECT_EQ(text.out, TitlesSummary(model));
+    const std::string hvdvd_ts = disc + "/HVDVD_TS/";
+    const std::string missing = "vantrel-cli: warning: Clip 1 of title 1 is missing: \"" +
+                                hvdvd_ts + "TRAILER_1.EVO\".\n" +
+                                "vantrel-cli: warning: Clip 1 of title 3 is missing: \"" +
+                                hvdvd_ts + "FEATURE_10.EVO\".\n";
+    if (name.find(".XPL") == std::string::npos) {
+      EXPECT_EQ(text.err, missing);
+    }
+    EXPECT_EQ(Lines(text.err).size(), 2u);
+    ASSERT_EQ(Lines(text.out).size(), 4u);
+    EXPECT_EQ(Lines(text.out).at(0),
+              "Title 1 \"Theatrical Trailer\": 00:02:15.000, 1 clip (TRAILER_1.EVO [missing]), "
+              "1 video, 1 audio (en), 0 subtitles, 0 chapters");
+    EXPECT_EQ(Lines(text.out).at(1), Lines(TitlesSummary(model)).at(1));
     EXPECT_EQ(Lines(text.out).at(3),
               "Title 4 \"Episodes 1-3\": 00:00:07.500, 3 clips (EPISODE_1.EVO, EPISODE_2.EVO, "
               "EPISODE_3.EVO), 1 video, 5 audio (en, de), 2 subtitles (en, de), 6 chapters");
     const Result json = Cli("titles " + Quote(name) + " --json", dir);
     EXPECT_EQ(json.exit_code, 0);
-    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.err, text.err);
     EXPECT_EQ(json.out, TitlesJson(model));
   }
 }
@@ -115,10 +129,12 @@ TEST(CliTitles, PlaylistWarningsGoToStderr) {
   const Result r = Cli("titles " + Quote(dir.File("disc")), dir);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
-            "Title 2 \"Two\": 00:00:01.500, 1 clip (B.EVO), 0 video, 0 audio, 0 subtitles, "
-            "0 chapters\n");
+            "Title 2 \"Two\": 00:00:01.500, 1 clip (B.EVO [missing]), 0 video, 0 audio, "
+            "0 subtitles, 0 chapters\n");
   EXPECT_EQ(r.err, "vantrel-cli: warning: " + playlist +
-                       ": Title 1 in the TitleSet: no titleNumber, title skipped\n");
+                       ": Title 1 in the TitleSet: no titleNumber, title skipped\n"
+                       "vantrel-cli: warning: Clip 1 of title 2 is missing: \"" +
+                       dir.File("disc/HVDVD_TS/B.EVO") + "\".\n");
 
   struct Case {
     std::string args;
