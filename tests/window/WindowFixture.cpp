@@ -79,6 +79,10 @@ TfMain& WindowTest::Create() {
     ++questions;
     return answer_yes;
   };
+  window->questionBox = [this](const QString& text) {
+    asked << text;
+    return question_answer;
+  };
   window->runDialog = [this](QFileDialog& d) {
     dialog_folders << d.directory().absolutePath();
     return dialog(d);
