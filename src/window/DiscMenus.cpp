@@ -50,6 +50,16 @@ void DiscView::BuildMenus() {
     const QString chosen = disc_dialog_->selectedFiles().value(0);
     if (!chosen.isEmpty()) window_.OpenDiscPath(chosen);
   });
+  view_action_ = file->addAction(QStringLiteral("Disc &view"));
+  view_action_->setObjectName(QStringLiteral("aDiscView"));
+  view_action_->setCheckable(true);
+  connect(view_action_, &QAction::toggled, this, [this](bool shown) {
+    if (shown) {
+      Reveal();
+    } else {
+      Conceal();
+    }
+  });
   file->addSeparator();
   file->addAction(QStringLiteral("&Quit\tCtrl+Q"), &window_, &QWidget::close);
 

@@ -169,7 +169,9 @@ DiscView::DiscView(TfMain& window) : QWidget(&window), window_(window) {
 
 std::string DiscView::DiscOf(const std::string& path) {
   std::error_code error;
-  if (fs::is_directory(path, error)) return path;
+  if (fs::is_directory(path, error)) {
+    return fs::exists(fs::path(path) / "ADV_OBJ" / "VPLST000.XPL", error) ? path : "";
+  }
   const std::string extension = UpperAscii(Extension(path));
   if (extension == ".XPL") return path;
   if (extension != ".EVO") return "";
@@ -180,7 +182,7 @@ std::string DiscView::DiscOf(const std::string& path) {
   return disc.empty() ? std::string(".") : disc.string();
 }
 
-void DiscView::Open(const std::string& disc) {
+void DiscView::Open(const std::string& disc, bool show) {
   Disc opened = OpenDisc(disc);
   for (const std::string& warning : opened.model.warnings) {
     window_.log("Warning: " + opened.paths.playlist + ": " + warning);
@@ -194,14 +196,29 @@ void DiscView::Open(const std::string& disc) {
     titles_->resizeColumnToContents(column);
   }
   ShowTitle();
-  if (!isVisible()) {
+  UpdateActions();
+  if (show) Reveal();
+}
+
+void DiscView::Reveal() {
+  if (!isHidden()) return;
+  {
     show();
     QRect outer = window_.placement_->Bounds();
     outer.setWidth(outer.width() + kViewWidth);
     outer.setHeight(std::max(outer.height(), 520));
     window_.placement_->Apply(outer);
   }
-  UpdateActions();
+  if (view_action_) view_action_->setChecked(true);
+}
+
+void DiscView::Conceal() {
+  if (isHidden()) return;
+  hide();
+  QRect outer = window_.placement_->Bounds();
+  outer.setWidth(outer.width() - kViewWidth);
+  window_.placement_->Apply(outer);
+  if (view_action_) view_action_->setChecked(false);
 }
 
 std::optional<int> DiscView::ChosenTitle() const {

@@ -7,8 +7,10 @@
 // rebuilt as one series of its clips; or every title made at once. It adds
 // the window's menu bar, which holds its actions and the window's own.
 //
-// The disc view is hidden until a disc is opened; the window then grows
-// wider to show it beside the controls, which keep their places.
+// The disc view is hidden until a disc is opened (by its folder, Open disc…,
+// or File > Disc view after a source or playlist of a disc was dropped,
+// which loads the disc without showing it); the window then grows wider to
+// show it beside the controls, which keep their places.
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -40,9 +42,13 @@ class DiscView : public QWidget, public Status {
   // file in HVDVD_TS the disc around it; empty when the path names none.
   static std::string DiscOf(const std::string& path);
 
-  // Opens the disc and shows its titles; no title is chosen then. Throws
-  // Error as OpenDisc does.
-  void Open(const std::string& disc);
+  // Opens the disc and lists its titles; no title is chosen then. With
+  // `show` the view is shown (the window grows by its width). Throws Error
+  // as OpenDisc does.
+  void Open(const std::string& disc, bool show = true);
+  // Shows or hides the view beside the controls.
+  void Reveal();
+  void Conceal();
   const std::optional<Disc>& CurrentDisc() const { return disc_; }
 
   // The chosen title, if any; choosing one shows its tracks, all ticked,
@@ -95,6 +101,7 @@ class DiscView : public QWidget, public Status {
   QFileDialog* disc_dialog_;
   QAction* make_action_ = nullptr;
   QAction* every_action_ = nullptr;
+  QAction* view_action_ = nullptr;
 
   // The progress of a run, in bytes of the clips read.
   QElapsedTimer clock_;

@@ -320,7 +320,7 @@ void TfMain::DropPath(const QString& path) {
     if (!disc.empty()) OpenDiscPath(ToPath(disc), false);
   } else if (extension == ".XPL") {
     controls_.XPLadj(FromPath(path));
-    OpenDiscPath(path, false);
+    if (!disc.empty()) OpenDiscPath(path, false);
   } else if (!disc.empty()) {
     OpenDiscPath(path);
   } else {
@@ -329,12 +329,12 @@ void TfMain::DropPath(const QString& path) {
   }
 }
 
-void TfMain::OpenDiscPath(const QString& path, bool say_errors) {
+void TfMain::OpenDiscPath(const QString& path, bool shown) {
   if (busy_) return;
   try {
-    disc_view_->Open(FromPath(path));
+    disc_view_->Open(FromPath(path), shown);
   } catch (const std::exception& e) {
-    if (say_errors) ShowError(e.what());
+    if (shown) ShowError(e.what());
   }
 }
 

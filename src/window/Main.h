@@ -67,9 +67,10 @@ class TfMain : public QMainWindow,
   // started (settings loaded, stream boxes reset).
   void OpenAtStart(const QString& path);
   // Opens a disc in the disc view (its folder, its VPLST000.XPL, or an EVO
-  // in its HVDVD_TS folder); an error goes to the error box, or nowhere
-  // when the disc only comes along with a source or playlist dropped.
-  void OpenDiscPath(const QString& path, bool say_errors = true);
+  // in its HVDVD_TS folder) and shows the view; an error goes to the error
+  // box. Unshown (the disc of a source or playlist dropped), the titles are
+  // only loaded, and an error goes nowhere.
+  void OpenDiscPath(const QString& path, bool shown = true);
   vantrel::DiscView& DiscViewOf() { return *disc_view_; }
   // Presses Read EVO, when it is enabled.
   void PressReadEvo();

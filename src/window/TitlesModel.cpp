@@ -18,7 +18,8 @@ QString Str(const nlohmann::ordered_json& value) {
 }  // namespace
 
 QString ClockTime(int64_t ns) {
-  const int64_t ms = ns / 1000000;
+  // Rounded to the millisecond, as the chapter files give the times.
+  const int64_t ms = (ns + 500000) / 1000000;
   return QStringLiteral("%1:%2:%3.%4")
       .arg(ms / 3600000)
       .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))

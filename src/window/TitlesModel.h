@@ -41,7 +41,7 @@ class TitlesModel : public QAbstractTableModel {
   std::vector<std::vector<bool>> missing_;
 };
 
-// Nanoseconds as h:mm:ss.mmm.
+// Nanoseconds as h:mm:ss.mmm, rounded to the millisecond.
 QString ClockTime(int64_t ns);
 
 // The tracks of one kind of a titles document entry as one text each:

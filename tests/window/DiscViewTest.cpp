@@ -88,12 +88,15 @@ TEST_F(DiscViewTest, TheTitlesOfTheDiscHoweverItIsOpened) {
   Start();
   EXPECT_FALSE(Find("DiscView")->isVisible());
   const int narrow = window->width();
-  for (const std::string& path : {disc, disc + "/ADV_OBJ/VPLST000.XPL",
-                                  disc + "/HVDVD_TS/EPISODE_2.EVO"}) {
+  // A playlist or a source dropped is taken as before, and loads its disc
+  // without showing it; the disc's folder shows it.
+  for (const std::string& path : {disc + "/ADV_OBJ/VPLST000.XPL",
+                                  disc + "/HVDVD_TS/EPISODE_2.EVO", disc}) {
     SCOPED_TRACE(path);
     DropFile(path);
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_TRUE(Find("DiscView")->isVisible());
+    EXPECT_EQ(Find("DiscView")->isVisible(), path == disc);
+    EXPECT_EQ(window->width() > narrow, path == disc);
     ASSERT_EQ(Titles()->model()->rowCount(), 4);
     const QStringList row4 = {Cell(3, 0), Cell(3, 1), Cell(3, 2), Cell(3, 3), Cell(3, 7)};
     EXPECT_EQ(row4, (QStringList{"4", "Episodes 1-3", "0:00:07.500",
@@ -104,8 +107,9 @@ TEST_F(DiscViewTest, TheTitlesOfTheDiscHoweverItIsOpened) {
         << Cell(3, 5).toStdString();
     EXPECT_EQ(Cell(1, 4), QStringLiteral("VC-1; VC-1"));
   }
-  // The controls keep their place; the window grew to show the view.
-  EXPECT_GT(window->width(), narrow);
+  EXPECT_EQ(window->SourcePath(), disc + "/HVDVD_TS/EPISODE_2.EVO");
+  EXPECT_EQ(window->PlaylistPath(), disc + "/ADV_OBJ/VPLST000.XPL");
+  // The controls keep their place.
   EXPECT_EQ(Find("eEVOfile")->mapTo(window.get(), QPoint(0, 0)).x(), 8);
 
   EXPECT_FALSE(ButtonNamed("bMakeTitle")->isEnabled());  // nothing chosen yet
@@ -148,7 +152,7 @@ TEST_F(DiscViewTest, TheMenuBar) {
       if (!item->isSeparator()) items << Shown(item->text()).section(QLatin1Char('\t'), 0, 0);
     }
   }
-  EXPECT_EQ(items, (QStringList{"Open source…", "Open disc…", "Quit", "Read EVO", "Read XPL",
+  EXPECT_EQ(items, (QStringList{"Open source…", "Open disc…", "Disc view", "Quit", "Read EVO", "Read XPL",
                                 "Demux", "Rebuild", "Make Matroska…",
                                 "Make the title's Matroska file…", "Demux the title",
                                 "Rebuild the title", "Make every title…", "Cancel", "About"}));
