@@ -75,20 +75,17 @@ Disc OpenDiscWarned(const std::string& path, CliHost& host) {
   return disc;
 }
 
-// titles: the summary lines, or the JSON document; each clip whose EVO file
-// is missing is marked in its line and said on stderr.
+// titles: the summary lines, or the JSON document.
 void RunTitles(const Arguments& a, CliHost& host) {
-  const Disc disc = OpenDiscWarned(a.target, host);
-  if (a.json) host.WriteText(TitlesJson(disc.model));
-  for (const PlaylistTitle& title : disc.model.titles) {
-    const std::vector<bool> missing = MissingClips(disc, title);
-    if (!a.json) host.WriteLine(TitleSummary(title, missing));
-    for (std::size_t k = 0; k < missing.size(); ++k) {
-      if (!missing[k]) continue;
-      host.WriteError("warning: Clip " + std::to_string(k + 1) + " of title " +
-                      std::to_string(title.number) + " is missing: \"" +
-                      ClipPath(disc.paths, title.clips[k]) + "\".");
-    }
+  Disc disc = OpenDiscWarned(a.target, host);
+  ReadHooks hooks = CliHooks(host);
+  for (const std::string& warning : MarkMissingClips(disc.model, disc.paths)) {
+    hooks.warning(disc.paths.playlist + ": " + warning);
+  }
+  if (a.json) {
+    host.WriteText(TitlesJson(disc.model));
+  } else {
+    for (const PlaylistTitle& title : disc.model.titles) host.WriteLine(TitleSummary(title));
   }
 }
 
@@ -112,6 +109,7 @@ std::vector<std::string> RunMkv(const Arguments& a, const ReadOutcome& read,
   MatroskaRequest request;
   request.series = series;
   request.streams = read.found.streams;
+  request.file_streams = read.found.file_streams;
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");

@@ -18,6 +18,21 @@ SourceSeries SourceSeries::Of(std::vector<std::string> files) {
     if (k > 0) series.base_name += "_";
     series.base_name += CutExt(NamePart(files[k]));
   }
+  if (files.size() > 1 && series.base_name.size() > SourceSeries::kMaxBaseName) {
+    const std::string others = "_and_" + std::to_string(files.size() - 1) + "_more";
+    std::string first = CutExt(NamePart(files.front()));
+    if (first.size() + others.size() > SourceSeries::kMaxBaseName) {
+      std::size_t keep = SourceSeries::kMaxBaseName - others.size();
+      while (keep > 0 && (static_cast<uint8_t>(first[keep]) & 0xC0) == 0x80) --keep;
+      first.resize(keep);
+    }
+    series.note = "The names of the " + std::to_string(files.size()) +
+                  " files joined would make a base name of " +
+                  std::to_string(series.base_name.size()) +
+                  " bytes, too long for file names: the outputs are named after " + first +
+                  others + ".";
+    series.base_name = first + others;
+  }
   series.files = std::move(files);
   return series;
 }
@@ -71,6 +86,7 @@ std::vector<OutputFile*> RunFiles::CreateOutputs(const std::vector<std::string>&
       made.push_back(&outputs_.emplace_back());
       made.back()->Open(path);
     }
+    if (!series.note.empty() && !paths.empty()) report.log(series.note);
     for (std::size_t k = 0; k < paths.size(); ++k) {
       made[k]->Empty();
       made[k]->WriteBehindBy(behind_);

@@ -23,10 +23,21 @@ struct AppState;
 
 // The files a run reads, in order, and the base name its outputs are named
 // after: the names of the files without their extensions, joined by "_"
-// (FEATURE_1.EVO and FEATURE_2.EVO: "FEATURE_1_FEATURE_2").
+// (FEATURE_1.EVO and FEATURE_2.EVO: "FEATURE_1_FEATURE_2"). A file name
+// holds at most 255 bytes, and an output adds its own part to the base name
+// (".MLP.6ch.stream.04.Commentary.mpa", ".chapters.xml", ".mkv"): when the
+// joined name of two or more files would be longer than kMaxBaseName bytes,
+// the base name is the first file's name and the number of the others,
+// "EPISODE_01_and_26_more" (the first name cut, at a character's start, to
+// keep it within kMaxBaseName), and `note` says so.
 struct SourceSeries {
+  static constexpr std::size_t kMaxBaseName = 255 - 64;
+
   std::vector<std::string> files;
   std::string base_name;
+  // Why base_name is not the joined name, for the log before the outputs
+  // named after it are made; empty when it is the joined name.
+  std::string note{};
 
   static SourceSeries Of(std::vector<std::string> files);
 };
@@ -91,7 +102,8 @@ class RunFiles {
   //    of the series that is no regular file;
   // 2. opens every output, creating the missing ones and locking each;
   // 3. only then empties each in turn and logs "Creating " + its path: the
-  //    one place where an output becomes known to the user.
+  //    one place where an output becomes known to the user (the series'
+  //    note, when it has one, comes before these lines).
   // When an output cannot be opened, nothing has been emptied: the outputs
   // opened so far are closed, those that this run made are removed again, and
   // the error names the file. Returns the files, in the order of `paths`.

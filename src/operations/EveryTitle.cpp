@@ -60,6 +60,7 @@ void MakeTitle(AppState& state, const Disc& disc, const EveryTitleRequest& reque
   MatroskaRequest matroska;
   matroska.series = read.series;
   matroska.streams = read.found.streams;
+  matroska.file_streams = read.found.file_streams;
   matroska.selection = read.selection.Ticked();
   matroska.labels = read.selection.LabelsOf();
   matroska.title = read.title->title;

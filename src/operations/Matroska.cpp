@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "engine/AppState.h"
 #include "engine/ChildProcess.h"
@@ -247,12 +249,35 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
   return ids;
 }
 
+// What Read EVO found in file k of the series, as far as it tells tracks
+// apart; nothing when that file was not read.
+std::optional<std::vector<std::tuple<Kind, int, StreamCode, int, int>>> StreamsOf(
+    const MatroskaJob& job, std::size_t k) {
+  if (k >= job.file_streams.size()) return std::nullopt;
+  std::vector<std::tuple<Kind, int, StreamCode, int, int>> streams;
+  for (const FoundStream& s : job.file_streams[k]) {
+    streams.emplace_back(s.kind, s.slot, s.code, s.stream_id, s.sub_id.value_or(-1));
+  }
+  return streams;
+}
+
 // Each job track's id in each file of the series; nothing after a cancel.
+// mkvmerge numbers the tracks of a program stream by their kind and stream
+// id, so a file in which Read EVO found the same streams as in one
+// identified before takes that file's ids without another mkvmerge run.
 std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmerge,
                                                        const MatroskaJob& job, AppState& state,
                                                        const Reporter& report) {
   std::vector<std::vector<int>> ids;
+  std::map<std::vector<std::tuple<Kind, int, StreamCode, int, int>>, std::size_t> identified;
   for (const std::string& file : job.series.files) {
+    const auto streams = StreamsOf(job, ids.size());
+    if (const auto same = streams ? identified.find(*streams) : identified.end();
+        same != identified.end()) {
+      ids.push_back(ids[same->second]);
+      continue;
+    }
+    if (streams) identified.emplace(*streams, ids.size());
     report.slog("Identifying " + NamePart(file), 0);
     const auto found = IdentifyTracks(mkvmerge, file, state, report);
     if (!found) return std::nullopt;
@@ -352,6 +377,7 @@ std::string DefaultMatroskaName(const std::string& folder, const SourceSeries& s
 MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   MatroskaJob job;
   job.series = request.series;
+  job.file_streams = request.file_streams;
   job.labels = request.labels;
   const PlaylistTitle* title = request.title ? &*request.title : nullptr;
   job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
@@ -470,6 +496,9 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     chapters.Close();
   }
 
+  if (!job.series.note.empty() && NamePart(job.output).starts_with(job.series.base_name + ".")) {
+    report.log(job.series.note);
+  }
   report.log("Creating " + job.output);
   int number = 0;
   for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
@@ -576,6 +605,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& job, const ReadO
   DemuxJob demux;
   demux.series = job.series;
   demux.series.base_name = CutExt(NamePart(job.output));
+  demux.series.note.clear();
   demux.selection.subpicture = job.subpictures;
   demux.labels = job.labels;
   demux.extensions.subpicture = job.subpicture_extension;

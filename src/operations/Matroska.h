@@ -77,6 +77,9 @@ const PlaylistTitle* TitleOfSeries(const PlaylistModel& model, const SourceSerie
 struct MatroskaJob {
   SourceSeries series;                // the files, in playing order
   std::vector<MatroskaTrack> tracks;  // video and audio, in the order written
+  // What Read EVO found in each file (ReadEvoResult::file_streams), when
+  // known: files with the same streams are identified once.
+  std::vector<std::vector<FoundStream>> file_streams;
   // The subpicture slots written as .sup files beside the Matroska file, and
   // their labels (labels.subpicture) and extension.
   std::array<bool, 16> subpictures{};
@@ -113,6 +116,9 @@ struct MatroskaRequest {
   // The streams Read EVO found (ReadEvoResult::streams, what the slots show):
   // how each ticked slot is found among mkvmerge's tracks.
   std::vector<FoundStream> streams;
+  // What it found in each file (ReadEvoResult::file_streams); may be empty,
+  // then mkvmerge identifies every file.
+  std::vector<std::vector<FoundStream>> file_streams;
   Selection selection;  // the ticked slots (StreamSelection::Ticked())
   Labels labels;        // their labels (StreamSelection::LabelsOf())
   // The title that plays the series: track names and languages, chapters
@@ -136,7 +142,9 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
 // Makes the Matroska file of the job:
 // 1. refuses an output that is a file of the series or no regular file, and
 //    a selected stream that mkvmerge does not find in a file of the series
-//    (mkvmerge identifies each file, panel 0 "Identifying NAME");
+//    (mkvmerge identifies each file, panel 0 "Identifying NAME", apart from
+//    a file in which Read EVO found the same streams as in one identified
+//    before: it has the same track ids);
 // 2. runs mkvmerge (no shell) into a private folder inside the output's
 //    folder, logging "Creating <output>" and one line per track; its
 //    progress goes to status panel 1 as "N/M Mbytes, Remaining time:

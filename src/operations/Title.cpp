@@ -9,6 +9,7 @@
 
 #include "engine/Error.h"
 #include "engine/File.h"
+#include "playlist/XplParse.h"
 
 namespace vantrel {
 
@@ -58,7 +59,7 @@ void ListTracks(const PlaylistTitle& title, Kind kind, const std::vector<Playlis
 bool NamesIn(const PlaylistTitle& title, const std::string& name) {
   if (name.empty()) return false;
   for (const PlaylistClip& clip : title.clips) {
-    if (clip.src.find(name) != std::string::npos) return true;
+    if (NamesFile(clip.src, name)) return true;
   }
   return false;
 }

@@ -66,9 +66,10 @@ void CheckClips(const TitleRun& run);
 
 // The title that Read XPL selects for a source: it looks for the base name
 // of the last run (job.base_name), then for the source's own base name
-// (after a run over a follow-on file), as text in the playlist's tag lines,
-// and takes the title around the first line that names it. Here the names
-// are looked for in the clips' src, title by title in playlist order, so the
+// (after a run over a follow-on file), as whole file names in the playlist's
+// tag lines (NamesFile), and takes the title around the first line that
+// names it. Here the names are looked for in the clips' src, title by title
+// in playlist order, so the
 // model title that plays the source is found: the same title on every disc
 // whose playlist names its EVO files only in the clips (a name appearing
 // first in a comment or another attribute can lead Read XPL elsewhere).

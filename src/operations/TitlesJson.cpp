@@ -40,6 +40,7 @@ Json TitleObject(const PlaylistTitle& title) {
   for (const PlaylistClip& clip : title.clips) {
     object["clips"].push_back(
         {{"evo", clip.evo}, {"begin_ns", clip.begin_ns}, {"end_ns", clip.end_ns}});
+    if (clip.missing) object["clips"].back()["missing"] = true;
   }
   object["video"] = Json::array();
   for (const PlaylistTrack& track : title.video) {
@@ -101,13 +102,13 @@ std::string TitlesJson(const PlaylistModel& model) {
   return TitlesDocument(model).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string TitleSummary(const PlaylistTitle& title, const std::vector<bool>& missing) {
+std::string TitleSummary(const PlaylistTitle& title) {
   std::string line = "Title " + std::to_string(title.number);
   if (!title.name.empty()) line += " \"" + title.name + "\"";
   line += ": " + OgmTime(title.duration_ns) + ", " + Count(title.clips.size(), "clip", "clips");
   for (std::size_t i = 0; i < title.clips.size(); ++i) {
     line += (i == 0 ? " (" : ", ") + title.clips[i].evo;
-    if (i < missing.size() && missing[i]) line += " [missing]";
+    if (title.clips[i].missing) line += " [missing]";
   }
   line += "), " + TrackCount(title.video, "video", "video") + ", " +
           TrackCount(title.audio, "audio", "audio") + ", " +

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "engine/Error.h"
 #include "engine/File.h"
+#include "engine/FileNames.h"
 #include "playlist/XplParse.h"
 
 namespace vantrel {
@@ -183,6 +185,16 @@ std::optional<std::string> EvoName(std::string_view src, std::string& reason) {
   return std::string(name) + ".EVO";
 }
 
+// A time in messages: "01:52:30.000", to the millisecond.
+std::string Clock(int64_t ns) {
+  const int64_t ms = (ns + 500'000) / 1'000'000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld",
+                static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
+                static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+  return text;
+}
+
 // --- The builder ---
 
 enum class TrackKind { Video, Audio, Subtitle };
@@ -340,6 +352,7 @@ class Builder {
       Warn(here + ": no PrimaryAudioVideoClip, title skipped");
       return;
     }
+    PlayingOrder(title, here);
     for (auto& [key, track] : merge) {
       switch (key.first) {
         case TrackKind::Video:
@@ -375,8 +388,57 @@ class Builder {
         title.chapters.push_back({*start, Text(chapter, "displayName", chapter_where)});
       }
     }
+    CheckTimes(title, here);
     numbers_.insert(title.number);
     model_.titles.push_back(std::move(title));
+  }
+
+  // The clips in the order of their titleTimeBegin (clips that begin
+  // together keep the playlist's order), said once when that is not the
+  // order listed.
+  void PlayingOrder(PlaylistTitle& title, const std::string& here) {
+    const auto earlier = [](const PlaylistClip& a, const PlaylistClip& b) {
+      return a.begin_ns < b.begin_ns;
+    };
+    if (std::is_sorted(title.clips.begin(), title.clips.end(), earlier)) return;
+    std::stable_sort(title.clips.begin(), title.clips.end(), earlier);
+    Warn(here + ": clips not listed in playing order, played in the order of their titleTimeBegin");
+  }
+
+  // Says once each: clips that overlap, a clip that ends after the title,
+  // a chapter after the title's end, chapters out of order.
+  void CheckTimes(const PlaylistTitle& title, const std::string& here) {
+    for (std::size_t k = 1; k < title.clips.size(); ++k) {
+      const PlaylistClip& before = title.clips[k - 1];
+      if (title.clips[k].begin_ns < before.end_ns) {
+        Warn(here + ": " + before.evo + " and " + title.clips[k].evo + " overlap from " +
+             Clock(title.clips[k].begin_ns) + " to " + Clock(before.end_ns));
+        break;
+      }
+    }
+    for (const PlaylistClip& clip : title.clips) {
+      if (clip.end_ns > title.duration_ns) {
+        Warn(here + ": " + clip.evo + " ends at " + Clock(clip.end_ns) +
+             ", after the title's duration " + Clock(title.duration_ns));
+        break;
+      }
+    }
+    for (std::size_t k = 0; k < title.chapters.size(); ++k) {
+      if (title.chapters[k].start_ns > title.duration_ns) {
+        Warn(here + " chapter " + std::to_string(k + 1) + ": starts at " +
+             Clock(title.chapters[k].start_ns) + ", after the title's end " +
+             Clock(title.duration_ns));
+        break;
+      }
+    }
+    for (std::size_t k = 1; k < title.chapters.size(); ++k) {
+      if (title.chapters[k].start_ns < title.chapters[k - 1].start_ns) {
+        Warn(here + " chapter " + std::to_string(k + 1) + ": starts at " +
+             Clock(title.chapters[k].start_ns) + ", before chapter " + std::to_string(k) +
+             " at " + Clock(title.chapters[k - 1].start_ns));
+        break;
+      }
+    }
   }
 
   std::optional<PlaylistClip> Clip(const pugi::xml_node& node, const std::string& where) {
@@ -491,6 +553,40 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
+// The entry of `folder` named `name` in any case, as some mounts show a
+// disc's names ("hvdvd_ts", "feature_1.evo"): `name` itself when it is
+// there, else the first in byte order of the entries that differ from it
+// only in the case of ASCII letters. Nothing when there is none; then
+// `error` holds the reason (ENOENT, or why the folder cannot be searched).
+std::optional<std::string> EntryInAnyCase(const std::string& folder, const std::string& name,
+                                          int& error) {
+  struct stat st {};
+  if (::stat(Join(folder, name).c_str(), &st) == 0) return name;
+  error = errno;
+  if (error != ENOENT) return std::nullopt;
+  std::optional<std::string> found;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end;
+       it.increment(failed)) {
+    const std::string entry = it->path().filename().string();
+    if (UpperAscii(entry) == UpperAscii(name) && (!found || entry < *found)) found = entry;
+  }
+  if (failed && failed.value() != ENOENT) error = failed.value();
+  return found;
+}
+
+// Fills disc.evo_files from a listing of HVDVD_TS (left empty when it
+// cannot be listed).
+void ListEvoFiles(DiscPaths& disc) {
+  std::error_code failed;
+  for (std::filesystem::directory_iterator it(disc.hvdvd_ts, failed), end; !failed && it != end;
+       it.increment(failed)) {
+    const std::string entry = it->path().filename().string();
+    auto [at, added] = disc.evo_files.try_emplace(UpperAscii(entry), entry);
+    if (!added && entry < at->second) at->second = entry;
+  }
+}
+
 }  // namespace
 
 std::optional<int> ParseTimeBase(std::string_view text) {
@@ -595,8 +691,16 @@ DiscPaths LocateDisc(const std::string& disc) {
   }
   DiscPaths paths;
   if (S_ISDIR(st.st_mode)) {
-    paths.playlist = Join(disc, "ADV_OBJ/VPLST000.XPL");
-    paths.hvdvd_ts = Join(disc, "HVDVD_TS");
+    int error = ENOENT;
+    const std::optional<std::string> adv_obj = EntryInAnyCase(disc, "ADV_OBJ", error);
+    std::optional<std::string> xpl;
+    if (adv_obj) xpl = EntryInAnyCase(Join(disc, *adv_obj), "VPLST000.XPL", error);
+    if (!xpl && error != ENOENT && error != ENOTDIR) {
+      throw Error(DiscFailure(disc, "Its ADV_OBJ/VPLST000.XPL cannot be reached: " +
+                                        std::string(std::strerror(error)) + "."));
+    }
+    paths.playlist = Join(disc, adv_obj.value_or("ADV_OBJ") + "/" + xpl.value_or("VPLST000.XPL"));
+    paths.hvdvd_ts = Join(disc, EntryInAnyCase(disc, "HVDVD_TS", error).value_or("HVDVD_TS"));
     struct stat pst {};
     if (::stat(paths.playlist.c_str(), &pst) != 0) {
       throw Error(DiscFailure(disc, "It holds no ADV_OBJ/VPLST000.XPL."));
@@ -605,19 +709,61 @@ DiscPaths LocateDisc(const std::string& disc) {
       throw Error(DiscFailure(disc, "Its ADV_OBJ/VPLST000.XPL is a folder."));
     }
     if (!S_ISREG(pst.st_mode)) throw Error(NotRegularFileMessage(paths.playlist));
+    ListEvoFiles(paths);
     return paths;
   }
   if (!S_ISREG(st.st_mode)) throw Error(NotRegularFileMessage(disc));
   paths.playlist = disc;
-  // The folder beside the playlist's own, found from the path as written.
+  // The folder beside the playlist's own, found from the path as written;
+  // for a playlist that is a symbolic link, beside the file it leads to.
   std::filesystem::path folder = std::filesystem::path(disc).parent_path();
+  struct stat lst {};
+  if (::lstat(disc.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::canonical(disc, failed);
+    if (!failed) folder = real.parent_path();
+  }
   if (folder.empty()) folder = ".";
-  paths.hvdvd_ts = (folder / ".." / "HVDVD_TS").lexically_normal().string();
+  const std::filesystem::path above = (folder / "..").lexically_normal();
+  int error = ENOENT;
+  paths.hvdvd_ts =
+      (above / EntryInAnyCase(above.string(), "HVDVD_TS", error).value_or("HVDVD_TS"))
+          .lexically_normal()
+          .string();
+  ListEvoFiles(paths);
   return paths;
 }
 
 std::string ClipPath(const DiscPaths& disc, const PlaylistClip& clip) {
-  return Join(disc.hvdvd_ts, clip.evo);
+  const std::string named = Join(disc.hvdvd_ts, clip.evo);
+  const auto found = disc.evo_files.find(UpperAscii(clip.evo));
+  if (found == disc.evo_files.end() || found->second == clip.evo) return named;
+  struct stat st {};
+  if (::stat(named.c_str(), &st) == 0) return named;
+  return Join(disc.hvdvd_ts, found->second);
+}
+
+std::vector<std::string> MarkMissingClips(PlaylistModel& model, const DiscPaths& disc) {
+  std::vector<std::string> messages;
+  std::size_t count = 0;
+  for (PlaylistTitle& title : model.titles) {
+    for (std::size_t k = 0; k < title.clips.size(); ++k) {
+      PlaylistClip& clip = title.clips[k];
+      struct stat st {};
+      clip.missing = ::stat(ClipPath(disc, clip).c_str(), &st) != 0 && errno == ENOENT;
+      if (clip.missing && ++count > PlaylistModel::kMaxWarnings) continue;
+      if (clip.missing) {
+        messages.push_back("Title " + std::to_string(title.number) + " clip " +
+                           std::to_string(k + 1) + ": " + clip.evo + " is missing from \"" +
+                           disc.hvdvd_ts + "\"");
+      }
+    }
+  }
+  if (count > PlaylistModel::kMaxWarnings) {
+    messages.push_back(std::to_string(count - PlaylistModel::kMaxWarnings) +
+                       " more clips missing");
+  }
+  return messages;
 }
 
 }  // namespace vantrel

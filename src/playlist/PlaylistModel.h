@@ -8,6 +8,7 @@
 // scanner for its text box, tree and labels.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,8 @@ struct PlaylistClip {
   // in NAME.MAP. A plain file name: no '/', no '\', no control character, not
   // starting with '.'.
   std::string evo;
+  // Its EVO file was not found (MarkMissingClips); false until looked for.
+  bool missing = false;
 
   bool operator==(const PlaylistClip&) const = default;
 };
@@ -91,7 +94,9 @@ struct PlaylistTitle {
   std::string name;  // displayName
   // titleDuration; when it is absent or no time, the end of the last clip.
   int64_t duration_ns = 0;
-  std::vector<PlaylistClip> clips;  // in playing order, at least one
+  // In playing order, at least one: by titleTimeBegin, clips that begin
+  // together in the order listed.
+  std::vector<PlaylistClip> clips;
   // A title's tracks of each kind: those of all its clips, merged by track
   // number and sorted by it. The first clip that lists a track number gives
   // the track; a later clip listing the same number differently is reported
@@ -137,6 +142,10 @@ constexpr int64_t kMaxPlaylistBytes = 16 << 20;
 // without a usable track or streamNumber; a chapter without a time. Texts
 // have invalid UTF-8 replaced by U+FFFD and control characters by blanks.
 // Elements are matched by local name, whatever namespace prefix they carry.
+// A title's times are checked, with one warning each for the first of: clips
+// listed out of playing order (they are sorted), clips that overlap, a clip
+// that ends after the title's duration, a chapter after the title's end, a
+// chapter that starts before the one listed before it.
 PlaylistModel ParsePlaylist(std::span<const uint8_t> bytes, const std::string& name);
 
 // Reads the playlist file through the file layer (regular files only, locked
@@ -148,18 +157,31 @@ PlaylistModel ReadPlaylist(const std::string& path);
 struct DiscPaths {
   std::string playlist;  // .../ADV_OBJ/VPLST000.XPL
   std::string hvdvd_ts;  // the HVDVD_TS folder beside ADV_OBJ, without a trailing '/'
+  // The entries of HVDVD_TS by their names in upper case (of several that
+  // differ only in case, the first in byte order); empty when not listed.
+  std::map<std::string, std::string> evo_files{};
 };
 
 // A disc named by its folder (the one holding ADV_OBJ and HVDVD_TS) or by its
 // playlist file. For a playlist file, HVDVD_TS is the folder beside the one
-// holding it. HVDVD_TS need not exist: the playlist alone lists the titles,
-// and a run that reads a clip reports the EVO file missing. Throws Error
-// "Cannot open disc "<disc>". <reason>" when nothing is at that path or a
-// folder holds no ADV_OBJ/VPLST000.XPL, and the file layer's "Not a regular
-// file" error for a playlist that is a FIFO, device or socket.
+// holding it (for a symbolic link, beside the file it leads to). The names
+// ADV_OBJ, VPLST000.XPL, HVDVD_TS and the EVO files are found in any case
+// of their letters, as some mounts show them; an exact name comes first.
+// HVDVD_TS need not exist: the playlist alone lists the titles, and a run
+// that reads a clip reports the EVO file missing. Throws Error "Cannot open
+// disc "<disc>". <reason>" when nothing is at that path, a folder holds no
+// ADV_OBJ/VPLST000.XPL, or it cannot be reached ("Its ADV_OBJ/VPLST000.XPL
+// cannot be reached: Permission denied."), and the file layer's "Not a
+// regular file" error for a playlist that is a FIFO, device or socket.
 DiscPaths LocateDisc(const std::string& disc);
 
-// The path of a clip's EVO file: hvdvd_ts + "/" + clip.evo.
+// The path of a clip's EVO file: hvdvd_ts + "/" + clip.evo, or the name
+// HVDVD_TS holds in another case when clip.evo itself is not there.
 std::string ClipPath(const DiscPaths& disc, const PlaylistClip& clip);
+
+// Sets `missing` on each clip of the model whose EVO file does not exist and
+// returns one message for each: "Title 4 clip 2: EPISODE_2.EVO is missing
+// from "<hvdvd_ts>"" (at most kMaxWarnings, then one that counts the rest).
+std::vector<std::string> MarkMissingClips(PlaylistModel& model, const DiscPaths& disc);
 
 }  // namespace vantrel

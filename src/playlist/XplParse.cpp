@@ -23,7 +23,25 @@ int DigitValue(char c, int base) {
   return d < base ? d : -1;
 }
 
+// A character that continues a file name's base part.
+bool NameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 }  // namespace
+
+bool NamesFile(std::string_view text, std::string_view name) {
+  if (name.empty()) return false;
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !NameCharacter(text[at - 1])) &&
+        (end == text.size() || !NameCharacter(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string GetAttr(const std::string& line, const std::string& name) {
   std::size_t at = UpperAscii(line).find(UpperAscii(name));
@@ -113,7 +131,7 @@ bool TagScanner::Feed(uint8_t b) {
 bool SelectTitle(std::vector<std::string>& lines, const std::string& base_name) {
   if (base_name.empty()) return false;
   auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return line.find(base_name) != std::string::npos;
+    return NamesFile(line, base_name);
   });
   if (named == lines.end() || named == lines.begin()) return false;
 

@@ -57,11 +57,17 @@ class TagScanner {
   uint8_t last_ = 0;
 };
 
+// True when text names `name` as a whole file name: `name` occurs (in its
+// own case) with no letter, digit or '_' right before or after it, so
+// "FEATURE_1" is named by "HVDVD_TS/FEATURE_1.MAP" but not by
+// "FEATURE_10.MAP" or "XFEATURE_1.MAP". False for an empty name.
+bool NamesFile(std::string_view text, std::string_view name);
+
 // Cuts lines down to the title that plays the source whose base name is
 // base_name: from the nearest "<Title " line above the first line naming
-// base_name down to the first "</Title" line after it (tag names in any
-// case). False, with lines unchanged, when base_name is empty, named by no
-// line, or first named by line 0.
+// base_name (NamesFile) down to the first "</Title" line after it (tag names
+// in any case). False, with lines unchanged, when base_name is empty, named
+// by no line, or first named by line 0.
 bool SelectTitle(std::vector<std::string>& lines, const std::string& base_name);
 
 }  // namespace vantrel

@@ -342,6 +342,7 @@ void DiscView::MakeMatroskaNow() {
   MatroskaRequest request;
   request.series = read->series;
   request.streams = read->found.streams;
+  request.file_streams = read->found.file_streams;
   request.selection = read->selection.Ticked();
   request.labels = read->selection.LabelsOf();
   request.title = read->title->title;

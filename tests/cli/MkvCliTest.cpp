@@ -134,6 +134,78 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   }
 }
 
+// A title of 30 clips, each a link to one EVO file: the names joined would be
+// too long for a file name, so the outputs are named after the first clip and
+// the number of the others, which the log says; mkvmerge identifies the first
+// clip only, since Read EVO found the same streams in all of them.
+TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  if (fixture::CopySampleDisc(dir).empty()) GTEST_SKIP() << "the sample disc was not built";
+  const std::string disc = dir.File("many");
+  fs::create_directories(disc + "/ADV_OBJ");
+  fs::create_directories(disc + "/HVDVD_TS");
+  std::string playlist = R"(<Playlist><MediaAttributeList>
+    <VideoAttributeItem index="1" codec="VC-1"/>
+    <AudioAttributeItem index="1" codec="DD+" channels="6"/></MediaAttributeList>
+    <TitleSet timeBase="60Hz"><Title titleNumber="1" displayName="Parts">)";
+  constexpr int kClips = 30;
+  for (int k = 1; k <= kClips; ++k) {
+    const std::string name = "EPISODE_PART_" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    fs::create_hard_link(dir.File("disc/HVDVD_TS/EPISODE_1.EVO"),
+                         disc + "/HVDVD_TS/" + name + ".EVO");
+    playlist += "<PrimaryAudioVideoClip titleTimeBegin=\"00:00:" + std::to_string(10 + k) +
+                ":00\" titleTimeEnd=\"00:00:" + std::to_string(11 + k) +
+                ":00\" src=\"file:///dvddisc/HVDVD_TS/" + name +
+                ".MAP\"><Video track=\"1\" mediaAttr=\"1\"/><Audio track=\"1\" "
+                "streamNumber=\"1\" mediaAttr=\"1\" description=\"English\"/>"
+                "</PrimaryAudioVideoClip>";
+  }
+  std::ofstream(disc + "/ADV_OBJ/VPLST000.XPL") << playlist + "</Title></TitleSet></Playlist>";
+  // mkvmerge as found on the PATH, each run written down.
+  const std::string bin = dir.File("bin");
+  fs::create_directories(bin);
+  std::ofstream(bin + "/mkvmerge") << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) +
+                                          "\nexec " + fixture::Output("command -v mkvmerge | tr -d '\\n'") +
+                                          " \"$@\"\n";
+  fs::permissions(bin + "/mkvmerge", fs::perms::owner_all);
+  const std::string out = dir.File("out");
+  fs::create_directories(out);
+
+  const std::string base = "EPISODE_PART_01_and_29_more";
+  const std::string note =
+      "The names of the 30 files joined would make a base name of 479 bytes, too long for file "
+      "names: the outputs are named after " + base + ".";
+  const Result r = Shell("PATH=" + Quote(bin) + ":\"$PATH\" " + Quote(VANTREL_CLI) +
+                             " mkv many --title 1 --no-details -o out",
+                         dir, dir.Path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{base + ".mkv"}));
+  const std::vector<std::string> made = {note, "Creating out/" + base + ".mkv"};
+  const std::vector<std::string> log = Lines(r.out);
+  EXPECT_NE(std::search(log.begin(), log.end(), made.begin(), made.end()), log.end()) << r.out;
+  const std::vector<std::string> runs = Lines(ReadText(dir.File("runs")));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NE(runs[0].find(" -J "), std::string::npos);
+  EXPECT_NE(runs[0].find("EPISODE_PART_01.EVO"), std::string::npos);
+  const nlohmann::json j =
+      nlohmann::json::parse(fixture::Output("mkvmerge -J " + Quote(out + "/" + base + ".mkv")));
+  EXPECT_EQ(j["tracks"].size(), 2u);
+
+  // Demux names its files the same way, after the same line.
+  const Result demux = Shell(Quote(VANTREL_CLI) + " demux many --title 1 --no-details -o out",
+                             dir, dir.Path());
+  ASSERT_EQ(demux.exit_code, 0) << demux.err;
+  const std::vector<std::string> demuxed = {note,
+                                            "Creating out/" + base + ".VC-1.stream.0.mpv",
+                                            "Creating out/" + base + ".DD+.6ch.stream.00.English.mpa"};
+  const std::vector<std::string> demux_log = Lines(demux.out);
+  EXPECT_NE(std::search(demux_log.begin(), demux_log.end(), demuxed.begin(), demuxed.end()),
+            demux_log.end())
+      << demux.out;
+}
+
 // What stops a title before anything is read or made: a title the playlist
 // does not have, a missing clip (exit 1), options that have no meaning with a
 // title (exit 2, as for demux).

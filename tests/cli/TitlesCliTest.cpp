@@ -4,6 +4,7 @@
 // schema, ffprobe and docs/json.md, and the help of every command.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,32 +79,28 @@ Json DocsExample(int n) {
 }
 
 // A disc is named by its folder, with or without a trailing '/', or by its
-// playlist file: the same titles, as text and as JSON. The clips of titles 1
-// and 3 are not on the sample disc: marked in their lines, and said on stderr
-// (also beside the JSON, which stays as it is).
+// playlist file: the same titles, as text and as JSON. The sample disc has no
+// EVO file for its trailer and its bonus title: those clips are marked, and
+// said on stderr.
 TEST(CliTitles, TitlesOfTheSampleDiscHoweverItIsNamed) {
   fixture::TempDir dir;
   const std::string disc = Disc(dir);
   REQUIRE_DISC(disc);
-  const PlaylistModel model = ReadPlaylist(disc + "/ADV_OBJ/VPLST000.XPL");
+  PlaylistModel model = ReadPlaylist(disc + "/ADV_OBJ/VPLST000.XPL");
+  MarkMissingClips(model, LocateDisc(disc));
   for (const std::string& name : {disc, disc + "/", disc + "/ADV_OBJ/VPLST000.XPL"}) {
     SCOPED_TRACE(name);
     const Result text = Cli("titles " + Quote(name), dir);
     EXPECT_EQ(text.exit_code, 0);
-    const std::string hvdvd_ts = disc + "/HVDVD_TS/";
-    const std::string missing = "vantrel-cli: warning: Clip 1 of title 1 is missing: \"" +
-                                hvdvd_ts + "TRAILER_1.EVO\".\n" +
-                                "vantrel-cli: warning: Clip 1 of title 3 is missing: \"" +
-                                hvdvd_ts + "FEATURE_10.EVO\".\n";
-    if (name.find(".XPL") == std::string::npos) {
-      EXPECT_EQ(text.err, missing);
-    }
-    EXPECT_EQ(Lines(text.err).size(), 2u);
-    ASSERT_EQ(Lines(text.out).size(), 4u);
+    const std::string said = "vantrel-cli: warning: " + LocateDisc(name).playlist + ": Title ";
+    const std::string hvdvd_ts = LocateDisc(name).hvdvd_ts;
+    EXPECT_EQ(text.err, said + "1 clip 1: TRAILER_1.EVO is missing from \"" + hvdvd_ts + "\"\n" +
+                            said + "3 clip 1: FEATURE_10.EVO is missing from \"" + hvdvd_ts +
+                            "\"\n");
+    EXPECT_EQ(text.out, TitlesSummary(model));
     EXPECT_EQ(Lines(text.out).at(0),
-              "Title 1 \"Theatrical Trailer\": 00:02:15.000, 1 clip (TRAILER_1.EVO [missing]), "
-              "1 video, 1 audio (en), 0 subtitles, 0 chapters");
-    EXPECT_EQ(Lines(text.out).at(1), Lines(TitlesSummary(model)).at(1));
+              "Title 1 \"Theatrical Trailer\": 00:02:15.000, 1 clip (TRAILER_1.EVO [missing]), 1 "
+              "video, 1 audio (en), 0 subtitles, 0 chapters");
     EXPECT_EQ(Lines(text.out).at(3),
               "Title 4 \"Episodes 1-3\": 00:00:07.500, 3 clips (EPISODE_1.EVO, EPISODE_2.EVO, "
               "EPISODE_3.EVO), 1 video, 5 audio (en, de), 2 subtitles (en, de), 6 chapters");
@@ -111,7 +108,102 @@ TEST(CliTitles, TitlesOfTheSampleDiscHoweverItIsNamed) {
     EXPECT_EQ(json.exit_code, 0);
     EXPECT_EQ(json.err, text.err);
     EXPECT_EQ(json.out, TitlesJson(model));
+    const Json document = Json::parse(json.out);
+    EXPECT_EQ(document["titles"][0]["clips"][0].value("missing", false), true);
+    EXPECT_FALSE(document["titles"][1]["clips"][0].contains("missing"));
+    if (Have("/usr/bin/python3 -c 'import jsonschema'")) {
+      EXPECT_EQ(Validate(dir, json.out, "titles.schema.json"), 0);
+    }
   }
+}
+
+// Names as some mounts show them (lower case), and a playlist given through a
+// link: the disc's files are found, and a title reads as on the disc itself.
+// A playlist folder that cannot be searched is said as such.
+TEST(CliTitles, DiscNamesInAnyCaseAndAPlaylistThroughALink) {
+  fixture::TempDir dir;
+  const std::string disc = Disc(dir);
+  REQUIRE_DISC(disc);
+  const Result upper = Cli("titles " + Quote(disc), dir);
+  const std::string lower = dir.File("lower");
+  fs::create_directories(lower);
+  fs::rename(disc + "/ADV_OBJ", lower + "/adv_obj");
+  fs::rename(lower + "/adv_obj/VPLST000.XPL", lower + "/adv_obj/vplst000.xpl");
+  fs::rename(disc + "/HVDVD_TS", lower + "/hvdvd_ts");
+  for (const auto& entry : fs::directory_iterator(lower + "/hvdvd_ts")) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    fs::rename(entry.path(), lower + "/hvdvd_ts/" + name);
+  }
+  fs::create_directories(dir.File("links"));
+  fs::create_symlink(lower + "/adv_obj/vplst000.xpl", dir.File("links/VPLST000.XPL"));
+
+  for (const std::string& name : {lower, dir.File("links/VPLST000.XPL")}) {
+    SCOPED_TRACE(name);
+    const Result titles = Cli("titles " + Quote(name), dir);
+    EXPECT_EQ(titles.exit_code, 0);
+    EXPECT_EQ(titles.out, upper.out);
+    const Result read = Cli("read " + Quote(name) + " --title 4 --no-details", dir);
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    const std::vector<std::string> lines = Lines(read.out);
+    EXPECT_EQ(lines.at(0), "Opening file episode_1.evo");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Continue on episode_3.evo"), 1);
+  }
+
+  // Permissions do not bind root: as root the command runs as nobody.
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (!Have("command -v setpriv")) GTEST_SKIP() << "running as root without setpriv";
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(lower, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(lower + "/adv_obj", fs::perms::none);
+  const Result denied = Capture(as_user + Quote(VANTREL_CLI) + " titles " + Quote(lower), dir);
+  fs::permissions(lower + "/adv_obj", fs::perms::owner_all);
+  EXPECT_EQ(denied.exit_code, 1);
+  EXPECT_EQ(denied.err, "vantrel-cli: Cannot open disc \"" + lower +
+                            "\". Its ADV_OBJ/VPLST000.XPL cannot be reached: Permission denied.\n");
+}
+
+// Clips listed out of order play in the order of their times: a title listed
+// 3, 2, 1 is read 1, 2, 3, and the playlist is said to list them otherwise.
+TEST(CliTitles, ClipsPlayInTheOrderOfTheirTimes) {
+  fixture::TempDir dir;
+  const std::string disc = Disc(dir);
+  REQUIRE_DISC(disc);
+  const std::string playlist = disc + "/ADV_OBJ/VPLST000.XPL";
+  std::string text = ReadText(playlist);
+  std::vector<std::string> clips;
+  const std::size_t first = text.find("<PrimaryAudioVideoClip titleTimeBegin=\"00:00:00:00\" "
+                                      "titleTimeEnd=\"00:00:03:00\"");
+  std::size_t at = first;
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t end = text.find("</PrimaryAudioVideoClip>", at) + 24;
+    clips.push_back(text.substr(at, end - at));
+    at = text.find("<PrimaryAudioVideoClip", end);
+  }
+  text.replace(first, text.find("</PrimaryAudioVideoClip>", text.find(clips[2], first)) + 24 - first,
+               clips[2] + clips[1] + clips[0]);
+  std::ofstream(playlist, std::ios::binary) << text;
+  ASSERT_LT(text.find("EPISODE_3.MAP"), text.find("EPISODE_1.MAP"));
+
+  const Result read = Cli("read " + Quote(disc) + " --title 4 --no-details", dir);
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_EQ(read.err, "vantrel-cli: warning: " + playlist +
+                          ": Title 4: clips not listed in playing order, played in the order of "
+                          "their titleTimeBegin\n");
+  std::vector<std::string> files;
+  for (const std::string& line : Lines(read.out)) {
+    if (line.starts_with("Opening file ") || line.starts_with("Continue on ")) {
+      files.push_back(line);
+    }
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"Opening file EPISODE_1.EVO",
+                                             "Continue on EPISODE_2.EVO",
+                                             "Continue on EPISODE_3.EVO"}));
 }
 
 // The model's warnings go to stderr, marked; stdout keeps the titles. A title
@@ -133,8 +225,8 @@ TEST(CliTitles, PlaylistWarningsGoToStderr) {
             "0 subtitles, 0 chapters\n");
   EXPECT_EQ(r.err, "vantrel-cli: warning: " + playlist +
                        ": Title 1 in the TitleSet: no titleNumber, title skipped\n"
-                       "vantrel-cli: warning: Clip 1 of title 2 is missing: \"" +
-                       dir.File("disc/HVDVD_TS/B.EVO") + "\".\n");
+                       "vantrel-cli: warning: " + playlist + ": Title 2 clip 1: B.EVO is missing "
+                       "from \"" + dir.File("disc/HVDVD_TS") + "\"\n");
 
   struct Case {
     std::string args;

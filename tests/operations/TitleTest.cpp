@@ -146,6 +146,22 @@ TEST(Title, TitleOfSourceLooksForTheBaseNameThenTheSourcesOwn) {
         TitleOfSource(disc.model, PlaylistJob{kSamplePlaylist, "", c.base_name, c.source_name});
     EXPECT_EQ(title != nullptr ? title->number : 0, c.title);
   }
+
+  // A longer name listed first is no match for the shorter one.
+  const std::string xml = R"(<Playlist><TitleSet>
+    <Title titleNumber="3"><PrimaryAudioVideoClip titleTimeBegin="00:00:00:00"
+      titleTimeEnd="00:00:01:00" src="file:///dvddisc/HVDVD_TS/FEATURE_10.MAP"/></Title>
+    <Title titleNumber="2"><PrimaryAudioVideoClip titleTimeBegin="00:00:00:00"
+      titleTimeEnd="00:00:01:00" src="file:///dvddisc/HVDVD_TS/FEATURE_1.MAP"/></Title>
+    </TitleSet></Playlist>)";
+  const PlaylistModel model = ParsePlaylist(
+      std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()), "VPLST000.XPL");
+  for (const auto& [base_name, number] : {std::pair{"FEATURE_1", 2}, {"FEATURE_10", 3}}) {
+    const PlaylistTitle* title =
+        TitleOfSource(model, PlaylistJob{"", "", base_name, std::string(base_name) + ".EVO"});
+    ASSERT_NE(title, nullptr) << base_name;
+    EXPECT_EQ(title->number, number) << base_name;
+  }
 }
 
 TEST(Title, TracksWithoutASlotAreSkippedWithAMessage) {

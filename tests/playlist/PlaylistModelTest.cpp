@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,11 @@ std::string ErrorOf(F f) {
     return e.what();
   }
   return {};
+}
+
+// "A.EVO" -> "A".
+std::string CutName(const std::string& evo) {
+  return evo.substr(0, evo.size() - 4);
 }
 
 bool AnyContains(const std::vector<std::string>& lines, const std::string& part) {
@@ -274,6 +280,146 @@ TEST(PlaylistModel, DiscNamedByFolderOrPlaylist) {
   // Read directly, a FIFO is refused too, without waiting for a writer.
   EXPECT_EQ(ErrorOf([&] { ReadPlaylist(dir.File("pipe.XPL")); }),
             "Cannot open file \"" + dir.File("pipe.XPL") + "\". Not a regular file.");
+}
+
+// Names as some mounts show them, a playlist through a link, and a folder
+// that cannot be searched: the disc's files are found in any case, an exact
+// name first; the reason is said as it is.
+TEST(PlaylistModel, DiscNamesInAnyCaseLinksAndPermissions) {
+  fixture::TempDir dir;
+  struct Layout {
+    std::string disc, adv_obj, xpl, hvdvd_ts, evo;
+  };
+  const Layout layouts[] = {
+      {"lower", "adv_obj", "vplst000.xpl", "hvdvd_ts", "feature_1.evo"},
+      {"mixed", "Adv_Obj", "VPLST000.xpl", "HvDvD_Ts", "Feature_1.Evo"},
+      {"upper", "ADV_OBJ", "VPLST000.XPL", "HVDVD_TS", "FEATURE_1.EVO"},
+  };
+  const PlaylistClip clip{0, 0, "", "FEATURE_1.EVO"};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.disc);
+    const std::string disc = dir.File(l.disc);
+    const std::string playlist =
+        dir.Write(l.disc + "/" + l.adv_obj + "/" + l.xpl, Bytes("<Playlist/>"));
+    const std::string evo = dir.Write(l.disc + "/" + l.hvdvd_ts + "/" + l.evo, Bytes("EVO"));
+    for (const std::string& named : {disc, playlist}) {
+      const DiscPaths paths = LocateDisc(named);
+      EXPECT_EQ(paths.playlist, playlist);
+      EXPECT_EQ(paths.hvdvd_ts, disc + "/" + l.hvdvd_ts);
+      EXPECT_EQ(ClipPath(paths, clip), evo);
+    }
+  }
+  // The exact name comes first, another case after it.
+  dir.Write("lower/hvdvd_ts/FEATURE_1.EVO", Bytes("EVO"));
+  dir.Write("lower/hvdvd_ts/Feature_2.evo", Bytes("EVO"));
+  dir.Write("lower/hvdvd_ts/feature_2.evo", Bytes("EVO"));
+  const DiscPaths lower = LocateDisc(dir.File("lower"));
+  EXPECT_EQ(ClipPath(lower, clip), dir.File("lower/hvdvd_ts/FEATURE_1.EVO"));
+  EXPECT_EQ(ClipPath(lower, PlaylistClip{0, 0, "", "FEATURE_2.EVO"}),
+            dir.File("lower/hvdvd_ts/Feature_2.evo"));
+  EXPECT_EQ(ClipPath(lower, PlaylistClip{0, 0, "", "FEATURE_3.EVO"}),
+            dir.File("lower/hvdvd_ts/FEATURE_3.EVO"));
+
+  // A playlist through a link finds HVDVD_TS beside the file it leads to.
+  fs::create_directories(dir.File("links"));
+  fs::create_symlink(dir.File("upper/ADV_OBJ/VPLST000.XPL"), dir.File("links/VPLST000.XPL"));
+  const DiscPaths linked = LocateDisc(dir.File("links/VPLST000.XPL"));
+  EXPECT_EQ(linked.playlist, dir.File("links/VPLST000.XPL"));
+  EXPECT_EQ(linked.hvdvd_ts, (fs::canonical(dir.File("upper")) / "HVDVD_TS").string());
+  EXPECT_TRUE(fs::is_regular_file(ClipPath(linked, clip)));
+
+  // A folder that cannot be searched is no missing playlist.
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  fs::permissions(dir.File("upper/ADV_OBJ"), fs::perms::none);
+  const std::string message = ErrorOf([&] { LocateDisc(dir.File("upper")); });
+  fs::permissions(dir.File("upper/ADV_OBJ"), fs::perms::owner_all);
+  EXPECT_EQ(message, "Cannot open disc \"" + dir.File("upper") +
+                         "\". Its ADV_OBJ/VPLST000.XPL cannot be reached: Permission denied.");
+}
+
+// Clips are played in the order of their titleTimeBegin, ties in the order
+// listed; times that do not fit together are said once each.
+TEST(PlaylistModel, ClipOrderAndTimesAreChecked) {
+  struct Clip {
+    const char *begin, *end, *name;
+  };
+  const auto title = [](const std::string& duration, const std::vector<Clip>& clips,
+                        const std::vector<const char*>& chapters) {
+    std::string text = "<Playlist><TitleSet><Title titleNumber=\"4\"";
+    if (!duration.empty()) text += " titleDuration=\"" + duration + "\"";
+    text += ">";
+    for (const Clip& c : clips) {
+      text += std::string("<PrimaryAudioVideoClip titleTimeBegin=\"") + c.begin +
+              "\" titleTimeEnd=\"" + c.end + "\" src=\"file:///dvddisc/HVDVD_TS/" + c.name +
+              ".MAP\"/>";
+    }
+    text += "<ChapterList>";
+    for (const char* start : chapters) {
+      text += std::string("<Chapter titleTimeBegin=\"") + start + "\"/>";
+    }
+    return text + "</ChapterList></Title></TitleSet></Playlist>";
+  };
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string text;
+    Names order;
+    Names warnings;
+  };
+  const Case cases[] = {
+      {"in order",
+       title("00:00:03:00", {{"00:00:00:00", "00:00:01:00", "A"}, {"00:00:01:00", "00:00:03:00", "B"}},
+             {"00:00:00:00", "00:00:02:00"}),
+       {"A", "B"},
+       {}},
+      {"listed 3, 2, 1",
+       title("", {{"00:00:02:00", "00:00:03:00", "C"}, {"00:00:01:00", "00:00:02:00", "B"},
+                  {"00:00:00:00", "00:00:01:00", "A"}}, {}),
+       {"A", "B", "C"},
+       {"Title 4: clips not listed in playing order, played in the order of their "
+        "titleTimeBegin"}},
+      {"ties keep the order listed",
+       title("", {{"00:00:01:00", "00:00:01:00", "C"}, {"00:00:00:00", "00:00:00:00", "A"},
+                  {"00:00:00:00", "00:00:01:00", "B"}}, {}),
+       {"A", "B", "C"},
+       {"Title 4: clips not listed in playing order, played in the order of their "
+        "titleTimeBegin"}},
+      {"overlaps, said once",
+       title("00:00:09:00", {{"00:00:00:00", "00:00:02:00", "A"}, {"00:00:01:00", "00:00:04:00", "B"},
+                             {"00:00:03:00", "00:00:05:30", "C"}}, {}),
+       {"A", "B", "C"},
+       {"Title 4: A.EVO and B.EVO overlap from 00:00:01.000 to 00:00:02.000"}},
+      {"a clip after the title's duration",
+       title("00:00:02:00", {{"00:00:00:00", "00:00:01:00", "A"}, {"00:00:01:00", "00:00:03:00", "B"},
+                             {"00:00:03:00", "00:00:04:00", "C"}}, {}),
+       {"A", "B", "C"},
+       {"Title 4: B.EVO ends at 00:00:03.000, after the title's duration 00:00:02.000"}},
+      {"chapters after the end, said once",
+       title("00:00:02:00", {{"00:00:00:00", "00:00:02:00", "A"}},
+             {"00:00:00:00", "00:00:02:00", "00:00:05:00", "00:00:06:00"}),
+       {"A"},
+       {"Title 4 chapter 3: starts at 00:00:05.000, after the title's end 00:00:02.000"}},
+      {"chapters out of order, said once",
+       title("00:00:09:00", {{"00:00:00:00", "00:00:09:00", "A"}},
+             {"00:00:00:00", "00:00:01:30", "00:00:01:00", "00:00:00:30"}),
+       {"A"},
+       {"Title 4 chapter 3: starts at 00:00:01.000, before chapter 2 at 00:00:01.500"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlaylistModel model = Parse(c.text);
+    ASSERT_EQ(model.titles.size(), 1u);
+    Names order;
+    for (const PlaylistClip& clip : model.titles[0].clips) order.push_back(CutName(clip.evo));
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(model.warnings, c.warnings);
+  }
+  // Without a titleDuration the title lasts to the end of the last clip played.
+  EXPECT_EQ(Parse(title("", {{"00:00:02:00", "00:00:03:00", "B"}, {"00:00:00:00", "00:00:02:00", "A"}},
+                        {}))
+                .titles[0]
+                .duration_ns,
+            3 * kSecond);
 }
 
 // A title around the given clip source and chapter lines.

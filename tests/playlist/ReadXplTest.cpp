@@ -218,6 +218,23 @@ TEST_F(ReadXpl, AfterARunOverTheFollowOnFileTheSourcesOwnTitleShows) {
   }
 }
 
+// A title whose clip is FEATURE_10.MAP, listed before the feature, is not
+// the title of FEATURE_1.EVO: the feature's four audio tracks are labelled.
+TEST_F(ReadXpl, ALongerNameListedEarlierIsNotTheSourcesTitle) {
+  std::string text = fixture::ReadText(kSamplePlaylist);
+  const std::size_t bonus = text.find("    <Title id=\"Bonus\"");
+  const std::size_t bonus_end = text.find("</Title>", bonus) + std::string("</Title>\n").size();
+  const std::string block = text.substr(bonus, bonus_end - bonus);
+  text.erase(bonus, block.size());
+  text.insert(text.find("    <!-- The feature"), block);
+  ASSERT_LT(text.find("FEATURE_10.MAP"), text.find("FEATURE_1.MAP"));
+
+  RunText(text);
+  EXPECT_EQ(host->xpl_tree.nodes[0].children[1], "Name: Feature Presentation");
+  EXPECT_EQ(host->Slot(Kind::Audio, 0).label, "DD+.6ch.stream.00.English");
+  ExpectMarks({0, 1}, {0, 1, 2, 3}, {0, 1});
+}
+
 // The window's default flow on the sample disc: Read EVO goes on to
 // FEATURE_2.EVO, then Read XPL labels the streams.
 TEST_F(ReadXpl, SampleDiscAfterReadEvoWithTheFollowOnFile) {

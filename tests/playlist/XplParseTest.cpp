@@ -172,6 +172,32 @@ TEST(SelectTitle, CutsToTheTitleThatNamesTheSource) {
   EXPECT_EQ(lines, file);
 }
 
+// A base name is named only as a whole file name: what stands around it is
+// no letter, digit or '_'.
+TEST(SelectTitle, TheBaseNameIsNamedOnlyAsAWholeFileName) {
+  struct Case {
+    const char* text;
+    const char* name;
+    bool named;
+  } cases[] = {
+      {"src=\"file:///dvddisc/HVDVD_TS/FEATURE_1.MAP\"", "FEATURE_1", true},
+      {"FEATURE_1", "FEATURE_1", true},
+      {"<c FEATURE_1/>", "FEATURE_1", true},
+      {"FEATURE_1-FEATURE_1.MAP", "FEATURE_1", true},
+      {"src=\"HVDVD_TS/FEATURE_10.MAP\"", "FEATURE_1", false},
+      {"src=\"HVDVD_TS/FEATURE_1_B.MAP\"", "FEATURE_1", false},
+      {"src=\"HVDVD_TS/XFEATURE_1.MAP\"", "FEATURE_1", false},
+      {"src=\"HVDVD_TS/2FEATURE_1.MAP\"", "FEATURE_1", false},
+      {"src=\"HVDVD_TS/_FEATURE_1.MAP\"", "FEATURE_1", false},
+      {"FEATURE_10 FEATURE_1a then FEATURE_1.MAP", "FEATURE_1", true},
+      {"src=\"HVDVD_TS/feature_1.MAP\"", "FEATURE_1", false},
+      {"anything", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesFile(c.text, c.name), c.named) << c.text << " / " << c.name;
+  }
+}
+
 TEST(SelectTitle, EdgeCases) {
   using Lines = std::vector<std::string>;
   struct Case {
@@ -188,12 +214,12 @@ TEST(SelectTitle, EdgeCases) {
        "FEATURE_1",
        false,
        {}},
-      {"a longer name that comes first wins",
+      {"a longer name that comes first is passed over",
        {"<r>", "<Title a>", "<c FEATURE_10/>", "</Title>", "<Title b>", "<c FEATURE_1/>",
         "</Title>"},
        "FEATURE_1",
        true,
-       {"<Title a>", "<c FEATURE_10/>", "</Title>"}},
+       {"<Title b>", "<c FEATURE_1/>", "</Title>"}},
       {"no title above: nothing cut at the top",
        {"<r>", "<c FEATURE_1/>", "</Title>", "<x/>"},
        "FEATURE_1",
