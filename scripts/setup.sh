@@ -10,6 +10,7 @@ VANTREL_PACKAGES=(
   qt6-base-dev libgl-dev
   ffmpeg xvfb xauth openbox x11-utils
   libpugixml-dev nlohmann-json3-dev python3-jsonschema
+  libavformat-dev libavcodec-dev libavutil-dev pkg-config
   mkvtoolnix help2man lintian dpkg-dev fakeroot librsvg2-bin file
 )
 

@@ -2,8 +2,9 @@
 #include "cli/Arguments.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <utility>
+
+#include "engine/Numbers.h"
 
 namespace vantrel {
 
@@ -236,6 +237,12 @@ std::string MkvHelp() {
          "after it (OUT.Subpicture.00.sup). The file is made in a private folder\n"
          "beside OUT and moved into place when mkvmerge is done.\n"
          "\n"
+         "Before that the file is measured: each audio track's offset against the\n"
+         "video at the start and after each join is read back and compared with the\n"
+         "source's. A track more than 1 ms off is corrected with mkvmerge's --sync,\n"
+         "found by a probe mux of the first seconds (a second mux when that is not\n"
+         "enough); the log says what was measured and done.\n"
+         "\n"
          "Source:\n" +
          kTitleOption +
          "      --xpl PLAYLIST     after Read EVO, run Read XPL on PLAYLIST: the title\n"
@@ -250,6 +257,11 @@ std::string MkvHelp() {
          "  -o, --output OUT       the Matroska file, replaced if it exists; an existing\n"
          "                         folder takes BASE.mkv (default: BASE.mkv in the\n"
          "                         working directory)\n"
+         "      --json             instead of the log, one JSON document on stdout: the\n"
+         "                         file made, its title, each track with its source\n"
+         "                         stream and offsets against the video in the source\n"
+         "                         and in the file, the chapters and the warnings\n"
+         "                         (docs/json.md)\n"
          "\n" +
          kReadOptions + kHelpOption +
          "\n"
@@ -278,18 +290,17 @@ std::string MkvHelp() {
          "A cancel stops mkvmerge and leaves no Matroska file.\n"
          "\n" +
          kExitStatus +
-         "A run that mkvmerge warned about exits with 1 and keeps the Matroska file.\n";
+         "A run that mkvmerge warned about exits with 1 and keeps the Matroska file;\n"
+         "so does a run whose file stays out of sync, with an error that names the\n"
+         "tracks and their offsets.\n";
 }
 
-// A title number: decimal digits, 1 or more, that fit an int.
+// A title number: decimal digits, 1 or more, for a value from 1 that fits an
+// int.
 std::optional<int> TitleNumber(const std::string& text) {
-  if (text.empty() || text.size() > 10 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  const long long value = std::atoll(text.c_str());
-  if (value < 1 || value > INT_MAX) return std::nullopt;
-  return static_cast<int>(value);
+  const std::optional<unsigned> value = ParseInteger<unsigned>(text);
+  if (!value || *value < 1 || !std::in_range<int>(*value)) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 // mkv --all makes every title with all its tracks, into a folder.
@@ -297,7 +308,6 @@ template <typename Fail>
 void CheckEveryTitle(const Arguments& a, Fail fail) {
   if (!a.all) {
     if (a.force) fail("--force has a meaning only with --all");
-    if (a.json) fail("--json has a meaning only with --all");
     return;
   }
   if (a.title) fail("--all has no meaning with --title: every title is made");
@@ -378,7 +388,7 @@ Arguments ParseArguments(int argc, char** argv) {
       value(a.xpl);
     } else if ((reads || chapters) && arg == "--title") {
       value(title);
-    } else if ((a.command == "read" || titles || mkv) && arg == "--json") {
+    } else if ((a.command == "read" || a.command == "mkv" || titles) && arg == "--json") {
       a.json = true;
     } else if (mkv && arg == "--all") {
       a.all = true;

@@ -3,24 +3,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/CliHost.h"
 #include "cli/EveryTitle.h"
 #include "engine/FileNames.h"
+#include "engine/Numbers.h"
 #include "operations/Api.h"
 #include "playlist/PlaylistModel.h"
 
 namespace {
 
 using namespace vantrel;
+
+// A slot number of a LIST: decimal digits, after blanks and a sign if any.
+std::optional<int> SlotNumber(std::string_view item) {
+  while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) {
+    item.remove_prefix(1);
+  }
+  if (item.starts_with('+')) item.remove_prefix(1);
+  return ParseInteger<int>(item);
+}
 
 // The slots a LIST names: none for "none"; a number that names no slot shown,
 // or a slot that holds no stream, is a usage error.
@@ -32,15 +44,14 @@ std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const 
   while (pos <= list.size()) {
     const std::size_t comma = std::min(list.find(',', pos), list.size());
     const std::string item = list.substr(pos, comma - pos);
-    char* end = nullptr;
-    const long slot = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || slot < 0 || slot >= SlotCount(kind)) {
+    const std::optional<int> slot = SlotNumber(item);
+    if (!slot || *slot < 0 || *slot >= SlotCount(kind)) {
       throw UsageError{command, std::string(option) + ": '" + item + "' is not a slot number"};
     }
-    if (!CanTick(selection, kind, static_cast<int>(slot))) {
+    if (!CanTick(selection, kind, *slot)) {
       throw UsageError{command, std::string(option) + ": slot " + item + " holds no stream"};
     }
-    slots.push_back(static_cast<int>(slot));
+    slots.push_back(*slot);
     pos = comma + 1;
   }
   return slots;
@@ -123,10 +134,16 @@ std::vector<std::string> RunMkv(const Arguments& a, const ReadOutcome& read,
     if (const PlaylistTitle* played = TitleOfSeries(model, series)) {
       request.title = *played;
       request.default_language = model.default_language;
+    } else {
+      report.log("No playlist title plays exactly " + NamePart(series.files.front()) +
+                 (series.files.size() > 1 ? " and its follow-on files" : "") +
+                 ": the stream labels name the tracks.");
     }
   }
-  const MatroskaResult made = MakeMatroska(state, request, options, report, &host);
+  const MatroskaJob job = PlanMatroska(request);
+  const MatroskaResult made = MakeMatroska(state, job, options, report, &host);
   host.OperationFinished();
+  if (a.json && !made.cancelled && !made.output.empty()) host.WriteText(MatroskaJson(job, made));
   return made.warnings;
 }
 

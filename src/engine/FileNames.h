@@ -33,7 +33,8 @@ std::string getsecond(const std::string& path);
 // be "." or ".." becomes "_" or "__". Every other byte stays as it is.
 std::string FileNameText(const std::string& text);
 
-// ASCII letters to upper case; other bytes unchanged.
+// ASCII letters to upper or lower case; other bytes unchanged.
 std::string UpperAscii(std::string text);
+std::string LowerAscii(std::string text);
 
 }  // namespace vantrel

@@ -26,11 +26,10 @@ SourceSeries SourceSeries::Of(std::vector<std::string> files) {
       while (keep > 0 && (static_cast<uint8_t>(first[keep]) & 0xC0) == 0x80) --keep;
       first.resize(keep);
     }
-    series.note = "The names of the " + std::to_string(files.size()) +
-                  " files joined would make a base name of " +
-                  std::to_string(series.base_name.size()) +
-                  " bytes, too long for file names: the outputs are named after " + first +
-                  others + ".";
+    series.note =
+        "The names of the " + std::to_string(files.size()) +
+        " files joined would make a base name of " + std::to_string(series.base_name.size()) +
+        " bytes, too long for file names: the outputs are named after " + first + others + ".";
     series.base_name = first + others;
   }
   series.files = std::move(files);

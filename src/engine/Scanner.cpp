@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/AppState.h"
 #include "engine/File.h"
 #include "engine/Format.h"
+#include "engine/PesHeader.h"
 #include "engine/Progress.h"
 #include "engine/StreamIds.h"
 #include "engine/StreamOutput.h"
@@ -27,6 +29,9 @@ namespace {
 // The MPEG audio streams the scanner knows: numbers 0 to 15 of the range.
 constexpr IdRange kScannedMpegAudioIds{kMpegAudioIds.first, 0xCF};
 
+// PES_packet_length, between the stream id and the header.
+constexpr std::size_t kPacketLengthSize = 2;
+
 // Picture codes counted per video kind.
 constexpr uint32_t kMpeg2PictureStart = 0x00000100;  // ISO/IEC 13818-2 picture_start_code
 constexpr uint32_t kH264Delimiter = 0x00000109;      // access unit delimiter, nal_ref_idc 0
@@ -36,33 +41,27 @@ enum class ScanState { Idle, Video, Audio, Ignore, Skip, MpegAudio, PrivateStrea
 enum class VideoKind { Mpeg2, H264, Vc1 };
 enum class AudioKind { Ac3, Eac3, Dts, Lpcm, Mlp };
 
+// What the scanner gathers after a start code: the packet length field, then
+// the PES header from its first flag byte to the end of its header data.
+enum class Gathering { None, Length, Header };
+
 struct ScannerState {
   uint32_t window = 0;
   ScanState state = ScanState::Idle;
   bool in_payload = false;
   int32_t packet_remaining = 0;
-  int length_bytes_left = 0;
-  int flag_bytes_left = 0;
-  uint8_t pes_flags = 0;
-  // A byte: a header shorter than its fields wraps, as it always has.
-  uint8_t header_bytes_left = 0;
-  int pts_bytes_left = 0;
-  int pts_dts_bytes_left = 0;
-  int ext_flags_bytes_left = 0;
-  uint8_t ext_flags = 0;
-  int pstd_bytes_left = 0;
-  int ext2_bytes_left = 0;
+  Gathering gathering = Gathering::None;
+  std::size_t gathered = 0;  // bytes of header in hand
+  std::size_t wanted = 0;    // bytes the field or header has, as far as known
+  std::array<uint8_t, kPesHeaderMaxSize> header{};
   int32_t skip_bytes_left = 0;
   int substream_bytes_left = 0;
   int lpcm_bytes_left = 0;
   int mlp_bytes_left = 0;
-  uint32_t time_accumulator = 0;
   uint32_t pts = 0;
-  uint32_t dts = 0;
   uint32_t video_pts = 0;
   uint32_t audio_pts = 0;
   // Bit 32 of the time stamps above, kept apart: only the slot facts use it.
-  uint8_t time_bit32 = 0;
   uint8_t pts_bit32 = 0;
   uint8_t video_pts_bit32 = 0;
   uint8_t audio_pts_bit32 = 0;
@@ -81,17 +80,19 @@ struct ScannerState {
   // Outside any packet header, payload or skipped packet.
   bool Idle() const {
     // One OR over the counters: asked once a header byte, this is on the hot path.
-    return !in_payload && skip_bytes_left <= 0 &&
-           (length_bytes_left | flag_bytes_left | pts_bytes_left | pts_dts_bytes_left |
-            ext_flags_bytes_left | pstd_bytes_left | ext2_bytes_left | header_bytes_left |
-            substream_bytes_left | lpcm_bytes_left | mlp_bytes_left) == 0;
+    return !in_payload && skip_bytes_left <= 0 && gathering == Gathering::None &&
+           (substream_bytes_left | lpcm_bytes_left | mlp_bytes_left) == 0;
+  }
+
+  void Gather(Gathering what, std::size_t size) {
+    gathering = what;
+    gathered = 0;
+    wanted = size;
   }
 
   void ResetHeaderCounters() {
-    length_bytes_left = flag_bytes_left = pts_bytes_left = pts_dts_bytes_left = 0;
-    ext_flags_bytes_left = pstd_bytes_left = ext2_bytes_left = 0;
+    gathering = Gathering::None;
     substream_bytes_left = lpcm_bytes_left = mlp_bytes_left = 0;
-    header_bytes_left = 0;
     skip_bytes_left = 0;
   }
 };
@@ -100,31 +101,6 @@ struct ScannerState {
 template <typename Report, typename Facts>
 const Facts& Keep(std::optional<Report>& slot, Facts facts) {
   return std::get<Facts>(slot.emplace(std::move(facts)));
-}
-
-// Adds one byte of a five-byte time stamp, by the countdown after its
-// decrement (4 for the first byte, 0 for the last). The marker bits are
-// dropped; bit 32 goes to bit32, apart from the 32 bits the log and the
-// outputs use.
-inline void AddTimeStampByte(uint32_t& acc, uint8_t& bit32, int countdown, uint8_t b) {
-  switch (countdown) {
-    case 4:
-      acc = static_cast<uint32_t>(b & 0x06) << 29;
-      bit32 = (b >> 3) & 1;
-      break;
-    case 3:
-      acc |= static_cast<uint32_t>(b) << 22;
-      break;
-    case 2:
-      acc |= static_cast<uint32_t>(b & 0xFE) << 14;
-      break;
-    case 1:
-      acc |= static_cast<uint32_t>(b) << 7;
-      break;
-    case 0:
-      acc |= static_cast<uint32_t>(b & 0xFE) >> 1;
-      break;
-  }
 }
 
 class Pass {
@@ -146,7 +122,9 @@ class Pass {
   void ScanBlock(std::size_t n);
   void OtherByte(uint8_t b);  // a byte outside payload and skipped packets
   bool StartCode(uint8_t b);
-  void HeaderByte(uint8_t b);
+  void GatherByte(uint8_t b);
+  void PesHeaderDone();
+  void SubstreamByte(uint8_t b);
   void EndOfHeader();
   void SubpictureTest(uint8_t b);
   void AudioTest(uint8_t d);
@@ -271,8 +249,13 @@ void Pass::ScanBlock(std::size_t n) {
 }
 
 void Pass::OtherByte(uint8_t b) {
+  // A start code also within a header: the packet before it was cut short.
   if ((s_.window & 0xFFFFFF00u) == 0x00000100u && StartCode(b)) return;
-  HeaderByte(b);
+  if (s_.gathering != Gathering::None) {
+    GatherByte(b);
+  } else {
+    SubstreamByte(b);
+  }
 }
 
 // The window holds a start code prefix and b, the stream id after it.
@@ -302,125 +285,88 @@ bool Pass::StartCode(uint8_t b) {
   } else {
     return false;
   }
-  s_.length_bytes_left = 2;
+  s_.ResetHeaderCounters();
+  s_.Gather(Gathering::Length, kPacketLengthSize);
   s_.packet_has_pts = false;
   return true;
 }
 
-void Pass::HeaderByte(uint8_t b) {
-  if (s_.length_bytes_left == 2) {
-    s_.length_bytes_left = 1;
-  } else if (s_.length_bytes_left == 1) {
-    s_.length_bytes_left = 0;
-    s_.packet_remaining = static_cast<int32_t>(s_.window & 0xFFFF);
+void Pass::GatherByte(uint8_t b) {
+  s_.header[s_.gathered++] = b;
+  if (s_.gathered < s_.wanted) return;
+  if (s_.gathering == Gathering::Length) {
+    s_.packet_remaining = s_.header[0] << 8 | s_.header[1];
     if (s_.state == ScanState::Skip) {
+      s_.gathering = Gathering::None;
       s_.skip_bytes_left = s_.packet_remaining;
     } else {
-      s_.flag_bytes_left = 3;
+      s_.Gather(Gathering::Header, kPesFixedSize);
     }
-  } else if (s_.flag_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.flag_bytes_left;
-    if (s_.flag_bytes_left == 1) {
-      s_.pes_flags = b;
-    } else if (s_.flag_bytes_left == 0) {
-      s_.header_bytes_left = b;
-      if ((s_.pes_flags & kPtsDtsFlags) == kPtsOnly) s_.pts_bytes_left = 5;
-      if ((s_.pes_flags & kPtsDtsFlags) == kPtsAndDts) s_.pts_dts_bytes_left = 10;
-      if ((s_.pes_flags & (kPtsDtsFlags | kPesExtensionFlag)) == kPesExtensionFlag) {
-        s_.ext_flags_bytes_left = 1;
-      }
-      if (s_.header_bytes_left == 0) EndOfHeader();
+    return;
+  }
+  // The header's size is known after its fixed part.
+  if (s_.gathered == kPesFixedSize) s_.wanted = PesHeaderSize(s_.header);
+  if (s_.gathered < s_.wanted) return;
+  s_.gathering = Gathering::None;
+  // The header is read whole even where the declared packet length does not
+  // cover it; such a packet then ends with no payload.
+  s_.packet_remaining -= static_cast<int32_t>(s_.gathered);
+  PesHeaderDone();
+}
+
+void Pass::PesHeaderDone() {
+  const PesHeader header = ParsePesHeader({s_.header.data(), s_.gathered});
+  // A damaged header gives no payload: the packet's bytes are scanned for
+  // start codes.
+  if (header.overruns) return;
+  if (header.pts) {
+    s_.pts = header.pts->low;
+    s_.pts_bit32 = header.pts->bit32;
+    s_.packet_has_pts = true;
+    s_.packet_pts = s_.pts;
+    // A video packet's own PTS is its time stamp, also when it carries no
+    // DTS: without this an MPEG-2 stream would report the PTS of an earlier
+    // packet and an H.264 stream 0 as its first PTS, and that value would
+    // become the time base of the subpicture files. A PTS with a DTS counts
+    // as a video time stamp in any packet.
+    if (s_.state == ScanState::Video || header.dts) {
+      s_.video_pts = s_.pts;
+      s_.video_pts_bit32 = s_.pts_bit32;
     }
-  } else if (s_.pts_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.pts_bytes_left;
-    --s_.header_bytes_left;
-    AddTimeStampByte(s_.time_accumulator, s_.time_bit32, s_.pts_bytes_left, b);
-    if (s_.pts_bytes_left == 0) {
-      s_.pts = s_.time_accumulator;
-      s_.pts_bit32 = s_.time_bit32;
-      s_.packet_has_pts = true;
-      s_.packet_pts = s_.pts;
-      // A video packet's own PTS is its time stamp, also when it carries no
-      // DTS: without this an MPEG-2 stream would report the PTS of an earlier
-      // packet and an H.264 stream 0 as its first PTS, and that value would
-      // become the time base of the subpicture files.
-      if (s_.state == ScanState::Video) {
+  }
+  // After time stamps the extension counts only in video packets.
+  if (!header.extension || (header.pts && s_.state != ScanState::Video)) {
+    EndOfHeader();
+    return;
+  }
+  const PesExtension& extension = *header.extension;
+  if (extension.overruns) return;
+  if (const std::optional<uint8_t> x = extension.stream_id_extension) {
+    if (kVc1Ids.Contains(*x)) {
+      s_.video_slot = *x - kVc1Ids.first;
+      if (state_.streams.video_slots[s_.video_slot] == kNoStream) {
+        state_.streams.video_slots[s_.video_slot] = *x;
+        Announce("VC-1 video stream ", s_.video_slot);
         s_.video_pts = s_.pts;
         s_.video_pts_bit32 = s_.pts_bit32;
       }
-      if (s_.header_bytes_left == 0) {
-        EndOfHeader();
-      } else if (s_.state == ScanState::Video && (s_.pes_flags & kPesExtensionFlag)) {
-        s_.ext_flags_bytes_left = 1;
-      }
+      s_.state = ScanState::Video;
+    } else {
+      s_.state = ScanState::Ignore;
     }
-  } else if (s_.pts_dts_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.pts_dts_bytes_left;
-    --s_.header_bytes_left;
-    const int left = s_.pts_dts_bytes_left;
-    AddTimeStampByte(s_.time_accumulator, s_.time_bit32, left >= 5 ? left - 5 : left, b);
-    if (left == 5) {
-      s_.pts = s_.video_pts = s_.time_accumulator;
-      s_.pts_bit32 = s_.video_pts_bit32 = s_.time_bit32;
-      s_.packet_has_pts = true;
-      s_.packet_pts = s_.pts;
-    } else if (left == 0) {
-      s_.dts = s_.time_accumulator;
-      if (s_.header_bytes_left == 0) {
-        EndOfHeader();
-      } else if (s_.state == ScanState::Video && (s_.pes_flags & kPesExtensionFlag)) {
-        s_.ext_flags_bytes_left = 1;
-      }
-    }
-  } else if (s_.ext_flags_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.ext_flags_bytes_left;
-    --s_.header_bytes_left;
-    s_.ext_flags = b;
-    if (b & kPstdBufferFlag) {
-      s_.pstd_bytes_left = 2;  // P-STD buffer field
-    } else if (b & kPesExtensionFlag2) {
-      s_.ext2_bytes_left = 2;  // second extension: length byte, stream id extension
-    }
-  } else if (s_.pstd_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.pstd_bytes_left;
-    --s_.header_bytes_left;
-    if (s_.pstd_bytes_left == 0) {
-      if (s_.ext_flags & kPesExtensionFlag2) {
-        s_.ext2_bytes_left = 2;
-      } else if (s_.header_bytes_left == 0) {
-        s_.in_payload = true;
-      }
-    }
-  } else if (s_.ext2_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.ext2_bytes_left;
-    --s_.header_bytes_left;
-    if (s_.ext2_bytes_left == 0) {
-      const int x = b & kStreamIdExtensionMask;
-      if (kVc1Ids.Contains(x)) {
-        s_.video_slot = x - kVc1Ids.first;
-        if (state_.streams.video_slots[s_.video_slot] == kNoStream) {
-          state_.streams.video_slots[s_.video_slot] = x;
-          Announce("VC-1 video stream ", s_.video_slot);
-          s_.video_pts = s_.pts;
-          s_.video_pts_bit32 = s_.pts_bit32;
-        }
-        s_.state = ScanState::Video;
-      } else {
-        s_.state = ScanState::Ignore;
-      }
-      if (s_.header_bytes_left == 0) s_.in_payload = true;
-    }
-  } else if (s_.header_bytes_left > 0) {
-    --s_.packet_remaining;
-    --s_.header_bytes_left;
-    if (s_.header_bytes_left == 0) EndOfHeader();
-  } else if (s_.substream_bytes_left > 0) {
+  }
+  if (!extension.ends_header) {
+    EndOfHeader();  // stuffing follows
+  } else if (extension.pstd || extension.stream_id_extension) {
+    // The payload follows at once, in private stream 1 as well: no substream
+    // header is looked for.
+    s_.in_payload = true;
+  }
+  // A header that ends with the extension flag byte alone gives no payload.
+}
+
+void Pass::SubstreamByte(uint8_t b) {
+  if (s_.substream_bytes_left > 0) {
     --s_.packet_remaining;
     --s_.substream_bytes_left;
     if (s_.substream_bytes_left == 3) {

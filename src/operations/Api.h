@@ -39,6 +39,7 @@
 #include "operations/EveryTitle.h"
 #include "operations/Demux.h"
 #include "operations/Matroska.h"
+#include "operations/MatroskaJson.h"
 #include "operations/ReadEvo.h"
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/Controls.h"
 
+#include <cstring>
+
+#include "engine/File.h"
 #include "engine/FileNames.h"
 #include "engine/Run.h"
 #include "rebuild/Rebuild.h"
@@ -113,8 +116,12 @@ void Controls::bCheckClick(const ReadOptions& options) {
   const SourceSeries series = FollowOnSeries(source_path_, options.continue_series);
   names_.output_base_name = series.base_name;
   found_streams_.clear();
+  found_files_.clear();
+  found_file_streams_.clear();
   const ReadEvoResult result = ReadEvo(state_, series, options, report_);
   found_streams_ = result.streams;
+  for (const SourceFile& file : result.files) found_files_.push_back(file.path);
+  found_file_streams_ = result.file_streams;
 
   StreamSelection found = streams_;
   SelectFoundStreams(found, result.streams);
@@ -148,9 +155,21 @@ void Controls::bReadXPLClick() {
   if (result.tree) {
     view_.ShowXplTree(*result.tree);
     selected_title_job_ = job;
+    selected_title_source_ = source_path_;
   }
   view_.ShowXplLines(result.lines);
   SetButton(Button::ReadXpl, true);
+}
+
+std::optional<PlaylistJob> Controls::TitleJobFor(const std::string& source) const {
+  if (!selected_title_job_) return std::nullopt;
+  if (!source.empty() && source == selected_title_source_) return selected_title_job_;
+  const std::string folder = FolderPart(source);
+  if (!EndsWith(folder, kSourceFolder)) return std::nullopt;
+  const std::string playlist = folder.substr(0, folder.size() - std::strlen(kSourceFolder)) +
+                               kPlaylistFolder + kPlaylistName;
+  if (IsSameFile(playlist, selected_title_job_->path)) return selected_title_job_;
+  return std::nullopt;
 }
 
 void Controls::bDemuxClick(const ReadOptions& options, const Extensions& extensions,

@@ -101,10 +101,23 @@ class Controls {
   // time stamps: what DelayTooltip takes. A Read XPL or a new source leaves
   // them as they are.
   const std::vector<FoundStream>& FoundStreams() const { return found_streams_; }
+  // The files the last Read EVO read and the streams of each
+  // (ReadEvoResult::file_streams): what a made Matroska file of the same
+  // files is measured against.
+  const std::vector<std::string>& FoundFiles() const { return found_files_; }
+  const std::vector<std::vector<FoundStream>>& FoundFileStreams() const {
+    return found_file_streams_;
+  }
   // The job of the last Read XPL, when it selected a title: what
   // TitleOfSource takes to find that title in the playlist model. None
   // before, and after a Read XPL that selected none or failed.
   const std::optional<PlaylistJob>& SelectedTitleJob() const { return selected_title_job_; }
+  // SelectedTitleJob when its playlist may name the tracks of `source`: the
+  // Read XPL ran while `source` was the source, or its playlist is that of
+  // the disc folder `source` lies in (.../HVDVD_TS/NAME.EVO:
+  // .../ADV_OBJ/VPLST000.XPL). None otherwise: a playlist read for another
+  // source, of another disc, never names this one's tracks.
+  std::optional<PlaylistJob> TitleJobFor(const std::string& source) const;
   // Sets one slot as given, without a rule; to start from a given selection.
   void SetSlot(Kind kind, int slot, const SlotChoice& choice);
 
@@ -123,7 +136,10 @@ class Controls {
   std::string playlist_path_;
   SourceNames names_;
   std::vector<FoundStream> found_streams_;
+  std::vector<std::string> found_files_;
+  std::vector<std::vector<FoundStream>> found_file_streams_;
   std::optional<PlaylistJob> selected_title_job_;
+  std::string selected_title_source_;  // the source when that Read XPL ran
 };
 
 }  // namespace vantrel

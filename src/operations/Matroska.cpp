@@ -23,8 +23,10 @@
 #include "engine/File.h"
 #include "engine/FileNames.h"
 #include "engine/Format.h"
+#include "engine/Numbers.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
+#include "operations/MatroskaSync.h"
 
 namespace vantrel {
 
@@ -56,17 +58,6 @@ std::string FileArgument(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.string();
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 const PlaylistTrack* TrackOfSlot(const PlaylistTitle* title, Kind kind, int slot) {
@@ -146,18 +137,14 @@ std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<st
 
 // The percentage of a "#GUI#progress NN%" line, or nothing.
 std::optional<int> ProgressPercent(std::string_view line) {
-  if (!StartsWith(line, kProgressTag)) return std::nullopt;
+  if (!line.starts_with(kProgressTag)) return std::nullopt;
   line.remove_prefix(kProgressTag.size());
-  int percent = 0;
-  std::size_t digits = 0;
-  while (digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9') {
-    percent = percent * 10 + (line[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || digits >= line.size() || line[digits] != '%' || percent > 100) {
-    return std::nullopt;
-  }
-  return percent;
+  // One to three digits right before the '%'.
+  const std::size_t sign = line.find('%');
+  if (sign == std::string_view::npos || sign > 3) return std::nullopt;
+  const std::optional<unsigned> percent = ParseInteger<unsigned>(line.substr(0, sign));
+  if (!percent || *percent > 100) return std::nullopt;
+  return static_cast<int>(*percent);
 }
 
 std::string TrackLine(const MatroskaTrack& track, int number) {
@@ -249,12 +236,14 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
   return ids;
 }
 
-// What Read EVO found in file k of the series, as far as it tells tracks
-// apart; nothing when that file was not read.
-std::optional<std::vector<std::tuple<Kind, int, StreamCode, int, int>>> StreamsOf(
-    const MatroskaJob& job, std::size_t k) {
+// What Read EVO found in a file, as far as it tells tracks apart: kind,
+// slot, stream code, stream id and sub id (-1 for none) of each stream.
+using StreamSet = std::vector<std::tuple<Kind, int, StreamCode, int, int>>;
+
+// The streams of file k of the series; nothing when that file was not read.
+std::optional<StreamSet> StreamsOf(const MatroskaJob& job, std::size_t k) {
   if (k >= job.file_streams.size()) return std::nullopt;
-  std::vector<std::tuple<Kind, int, StreamCode, int, int>> streams;
+  StreamSet streams;
   for (const FoundStream& s : job.file_streams[k]) {
     streams.emplace_back(s.kind, s.slot, s.code, s.stream_id, s.sub_id.value_or(-1));
   }
@@ -269,12 +258,13 @@ std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmer
                                                        const MatroskaJob& job, AppState& state,
                                                        const Reporter& report) {
   std::vector<std::vector<int>> ids;
-  std::map<std::vector<std::tuple<Kind, int, StreamCode, int, int>>, std::size_t> identified;
+  std::map<StreamSet, std::size_t> identified;  // the first file of each set
   for (const std::string& file : job.series.files) {
-    const auto streams = StreamsOf(job, ids.size());
+    const std::optional<StreamSet> streams = StreamsOf(job, ids.size());
     if (const auto same = streams ? identified.find(*streams) : identified.end();
         same != identified.end()) {
-      ids.push_back(ids[same->second]);
+      std::vector<int> same_ids = ids[same->second];
+      ids.push_back(std::move(same_ids));
       continue;
     }
     if (streams) identified.emplace(*streams, ids.size());
@@ -308,6 +298,12 @@ std::string IdList(const std::vector<int>& ids) {
 }
 
 }  // namespace
+
+std::string FindMkvpropedit() {
+  if (std::optional<std::string> program = FindProgram("mkvpropedit")) return *program;
+  throw Error(std::string("Cannot run mkvpropedit. It is not on the PATH; install the Debian package \"") +
+              kMkvmergePackage + "\".");
+}
 
 std::string FindMkvmerge() {
   if (std::optional<std::string> program = FindProgram("mkvmerge")) return *program;
@@ -384,6 +380,7 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   job.subpictures = request.selection.subpicture;
   if (title != nullptr) {
     job.title = title->name;
+    job.title_number = title->number;
     if (!title->chapters.empty()) {
       job.chapters = MatroskaChapters(*title, request.default_language);
     }
@@ -398,11 +395,18 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
 std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
                                            const std::vector<std::vector<int>>& ids,
                                            const std::string& output,
-                                           const std::string& chapter_file) {
+                                           const std::string& chapter_file,
+                                           const MuxTweaks& tweaks) {
   std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
                                    "-o",            FileArgument(output)};
   if (!job.title.empty()) args.insert(args.end(), {"--title", job.title});
-  if (!chapter_file.empty()) args.insert(args.end(), {"--chapters", FileArgument(chapter_file)});
+  if (tweaks.probe_seconds > 0) {
+    args.insert(args.end(), {"--split", "parts:-" + std::to_string(tweaks.probe_seconds) + "s"});
+  } else if (tweaks.mark_clips) {
+    args.insert(args.end(), {"--generate-chapters", "when-appending"});
+  } else if (!chapter_file.empty()) {
+    args.insert(args.end(), {"--chapters", FileArgument(chapter_file)});
+  }
   // Every stream of an appended file is shifted by one amount, the end of the
   // file before: the offsets between its streams stay the source's.
   args.insert(args.end(), {"--append-mode", "file"});
@@ -412,6 +416,11 @@ std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
       (job.tracks[t].kind == Kind::Video ? video : audio).push_back(ids[k][t]);
     }
     if (k > 0) args.push_back("+");
+    for (std::size_t t = 0; k < tweaks.sync_ms.size() && t < job.tracks.size(); ++t) {
+      if (const int ms = tweaks.sync_ms[k][t]; ms != 0) {
+        args.insert(args.end(), {"--sync", std::to_string(ids[k][t]) + ":" + std::to_string(ms)});
+      }
+    }
     if (video.empty()) {
       args.push_back("--no-video");
     } else {
@@ -487,6 +496,8 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   // Always ".mkv" here: mkvmerge would take a name ending in ".webm" as a
   // wish for WebM, which has no room for these codecs.
   const std::string made = scratch.File("matroska.mkv");
+  // The probe mux of the first seconds, measured before the whole file.
+  const std::string probe = scratch.File("probe.mkv");
   scratch.Announce();
   if (!chapter_file.empty()) {
     OutputFile chapters;
@@ -502,49 +513,75 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   report.log("Creating " + job.output);
   int number = 0;
   for (const MatroskaTrack& track : job.tracks) report.log(TrackLine(track, ++number));
-  report.slog("Muxing " + NamePart(job.output), 0);
-
   const int64_t total = SeriesSize(job.series);
-  const double start = NowSeconds();
-  std::vector<std::string> errors;
-  std::string last_other;  // the last line that was none of mkvmerge's tagged ones
-  int shown = -1;
-  auto on_line = [&](const std::string& line) {
-    if (const std::optional<int> percent = ProgressPercent(line)) {
-      if (*percent == shown) return;
-      shown = *percent;
-      report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
-      report.Repaint();
-    } else if (StartsWith(line, kWarningTag)) {
-      const std::string text = line.substr(kWarningTag.size());
-      result.warnings.push_back(text);
-      report.log("mkvmerge warning on " + job.output + ": " + text);
-    } else if (StartsWith(line, kErrorTag)) {
-      const std::string text = line.substr(kErrorTag.size());
-      errors.push_back(text);
-      report.log("mkvmerge error on " + job.output + ": " + text);
-    } else if (!line.empty()) {
-      last_other = line;
+  // One run of mkvmerge into `into`; false after a cancel. A probe's
+  // progress is not shown: it is not the file's.
+  auto run = [&](const MatroskaJob& what, const std::vector<std::vector<int>>& what_ids,
+                 const std::string& into, const MuxTweaks& tweaks) {
+    report.slog((tweaks.probe_seconds > 0 ? "Measuring " : "Muxing ") + NamePart(job.output), 0);
+    const double start = NowSeconds();
+    std::vector<std::string> errors;
+    std::string last_other;  // the last line that was none of mkvmerge's tagged ones
+    int shown = -1;
+    auto on_line = [&](const std::string& line) {
+      if (const std::optional<int> percent = ProgressPercent(line)) {
+        if (*percent == shown || tweaks.probe_seconds > 0) return;
+        shown = *percent;
+        report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
+        report.Repaint();
+      } else if (line.starts_with(kWarningTag)) {
+        const std::string text = line.substr(kWarningTag.size());
+        result.warnings.push_back(text);
+        report.log("mkvmerge warning on " + job.output + ": " + text);
+      } else if (line.starts_with(kErrorTag)) {
+        const std::string text = line.substr(kErrorTag.size());
+        errors.push_back(text);
+        report.log("mkvmerge error on " + job.output + ": " + text);
+      } else if (!line.empty()) {
+        last_other = line;
+      }
+    };
+    std::optional<int> status;
+    {
+      const WritingOutput writing(state);
+      status = RunMkvmerge(mkvmerge, MkvmergeArguments(what, what_ids, into, chapter_file, tweaks),
+                           state, report, on_line);
     }
+    if (!status) return false;
+    // 0: done; 1: done with warnings; anything else: failed.
+    if (*status != 0 && *status != 1) {
+      const std::string reason = !errors.empty()       ? errors.front()
+                                 : !last_other.empty() ? last_other
+                                                       : "ended with status " + std::to_string(*status);
+      throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
+    }
+    if (*status == 1 && result.warnings.empty()) {
+      result.warnings.push_back("ended with status 1, which means warnings");
+      report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
+    }
+    return true;
   };
-  std::optional<int> status;
-  {
-    const WritingOutput writing(state);
-    status = RunMkvmerge(mkvmerge, MkvmergeArguments(job, *ids, made, chapter_file), state, report,
-                         on_line);
-  }
-  if (!status) return false;
-  // 0: done; 1: done with warnings; anything else: failed.
-  if (*status != 0 && *status != 1) {
-    const std::string reason = !errors.empty()       ? errors.front()
-                               : !last_other.empty() ? last_other
-                                                     : "ended with status " + std::to_string(*status);
-    throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
-  }
-  if (*status == 1 && result.warnings.empty()) {
-    result.warnings.push_back("ended with status 1, which means warnings");
-    report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
-  }
+  // The job's chapters, or none, in place of those mkvmerge marked the clips
+  // with.
+  auto set_chapters = [&](const std::string& file) {
+    const std::string propedit = FindMkvpropedit();
+    const std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode",
+                                           FileArgument(file), "--chapters",
+                                           chapter_file.empty() ? "" : FileArgument(chapter_file)};
+    std::string last;
+    const std::optional<int> status =
+        RunMkvmerge(propedit, args, state, report, [&](const std::string& line) {
+          if (!line.empty() && !line.starts_with(kProgressTag)) last = line;
+        });
+    if (!status) return false;
+    if (*status != 0 && *status != 1) throw Error(CannotCreate(job.output, "mkvpropedit: " + last));
+    return true;
+  };
+  const std::optional<SyncOutcome> synced =
+      MuxInSync(job, *ids, made, probe, run, set_chapters, report);
+  if (!synced) return false;
+  result.offsets = synced->offsets;
+  result.sync_ms = synced->sync_ms;
   if (rename(made.c_str(), job.output.c_str()) != 0) {
     throw Error(CannotCreate(job.output, std::strerror(errno)));
   }
@@ -554,6 +591,7 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     watcher->OutputCreated(job.output);
     watcher->OutputComplete(job.output);
   }
+  if (!synced->in_sync) throw Error(OutOfSyncMessage(job, synced->offsets));
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/Selection.h"
 #include "host/Roles.h"
 #include "operations/Demux.h"
+#include "operations/MatroskaCheck.h"
 #include "operations/ReadEvo.h"
 #include "playlist/PlaylistModel.h"
 
@@ -41,6 +42,8 @@ inline constexpr char kMkvmergePackage[] = "mkvtoolnix";
 // not on the PATH; install the Debian package "mkvtoolnix"." when there is
 // none.
 std::string FindMkvmerge();
+// The same for mkvpropedit, of the same package.
+std::string FindMkvpropedit();
 
 // A video or audio stream as a Matroska track.
 struct MatroskaTrack {
@@ -78,7 +81,9 @@ struct MatroskaJob {
   SourceSeries series;                // the files, in playing order
   std::vector<MatroskaTrack> tracks;  // video and audio, in the order written
   // What Read EVO found in each file (ReadEvoResult::file_streams), when
-  // known: files with the same streams are identified once.
+  // known: files with the same streams are identified once, and each
+  // stream's first PTS is what the made file is measured against. Empty:
+  // every file is identified, and the file is not measured.
   std::vector<std::vector<FoundStream>> file_streams;
   // The subpicture slots written as .sup files beside the Matroska file, and
   // their labels (labels.subpicture) and extension.
@@ -87,6 +92,7 @@ struct MatroskaJob {
   std::string subpicture_extension = "sup";
   std::string chapters;  // a Matroska chapter file (XML); empty for none
   std::string title;     // the segment title; empty for none
+  std::optional<int> title_number;  // the playlist title's number, when one plays the files
   std::string output;    // the Matroska file
 };
 
@@ -99,6 +105,11 @@ struct MatroskaResult {
   std::vector<std::string> subpictures;  // the .sup files created
   std::vector<std::string> warnings;     // mkvmerge's warnings, as logged
   bool cancelled = false;
+  // The made file measured: each track but the first video's offsets at the
+  // start and at each join (MatroskaCheck.h), and the "--sync" correction
+  // applied to each job track in each file of the series (0 for none).
+  std::vector<TrackOffsets> offsets;
+  std::vector<std::vector<int>> sync_ms;
 };
 
 // What a front end asks for, as values: the Matroska file of a source's
@@ -117,7 +128,7 @@ struct MatroskaRequest {
   // how each ticked slot is found among mkvmerge's tracks.
   std::vector<FoundStream> streams;
   // What it found in each file (ReadEvoResult::file_streams); may be empty,
-  // then mkvmerge identifies every file.
+  // then mkvmerge identifies every file and the made file is not measured.
   std::vector<std::vector<FoundStream>> file_streams;
   Selection selection;  // the ticked slots (StreamSelection::Ticked())
   Labels labels;        // their labels (StreamSelection::LabelsOf())
@@ -158,6 +169,10 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
 //    complete, and of the private folder while it exists);
 // 4. writes the selected subpictures through Demux, named after the
 //    Matroska file ("Episodes.mkv": "Episodes.Subpicture.00.sup").
+// With Read EVO's facts of each file (job.file_streams) and a video track,
+// the placement of every other track is measured and corrected
+// (MatroskaSync.h) before the file is moved into place; a file that stays
+// out of sync is kept, and Error tells which tracks are off.
 // mkvmerge's warnings are logged ("mkvmerge warning: <output>: TEXT") and
 // returned; the file is kept. Throws Error "Cannot create file "<output>".
 // mkvmerge: TEXT" when mkvmerge fails; the private folder is removed however

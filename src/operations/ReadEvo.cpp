@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/ReadEvo.h"
 
+#include <span>
+#include <utility>
+
 #include "engine/Error.h"
 #include "engine/FileNames.h"
 #include "engine/Scanner.h"
@@ -37,36 +40,49 @@ FoundStream Found(Kind kind, int slot, StreamCode code) {
   return found;
 }
 
-// The streams the stream table holds after the last pass, with their facts.
+// A slot's first time stamp and header report, where a pass saw them.
+template <typename Facts>
+const Facts* FirstStamps(FoundStream& found, const std::optional<Facts>& facts) {
+  if (!facts) return nullptr;
+  found.first_pts = facts->first_pts;
+  found.first_pts33 = facts->first_pts33;
+  return &*facts;
+}
+
+void AddFacts(FoundStream& found, const AppState& state, std::size_t slot) {
+  switch (found.kind) {
+    case Kind::Video:
+      if (const VideoSlotFacts* facts = FirstStamps(found, state.video_facts[slot])) {
+        found.video_report = facts->report;
+      }
+      break;
+    case Kind::Audio:
+      if (const AudioSlotFacts* facts = FirstStamps(found, state.audio_facts[slot])) {
+        found.audio_report = facts->report;
+      }
+      break;
+    case Kind::Subpicture:
+      FirstStamps(found, state.subpicture_facts[slot]);
+      break;
+  }
+}
+
+// The streams the stream table holds after the last pass, with their facts,
+// kind by kind: the scanner fills video slots 0 and 1, audio slots 0 to 15
+// and subpicture slots 0 to 31.
 std::vector<FoundStream> StreamsFound(const AppState& state) {
+  const std::pair<Kind, std::span<const StreamCode>> kinds[] = {
+      {Kind::Video, std::span(state.streams.video_slots).first(state.video_facts.size())},
+      {Kind::Audio, std::span(state.streams.audio_slots).first(state.audio_facts.size())},
+      {Kind::Subpicture, std::span(state.streams.subpicture_slots)},
+  };
   std::vector<FoundStream> streams;
-  for (int slot = 0; slot < 2; ++slot) {
-    const StreamCode code = state.streams.video_slots[static_cast<std::size_t>(slot)];
-    if (code < 0) continue;
-    FoundStream& found = streams.emplace_back(Found(Kind::Video, slot, code));
-    if (const auto& facts = state.video_facts[static_cast<std::size_t>(slot)]) {
-      found.first_pts = facts->first_pts;
-      found.first_pts33 = facts->first_pts33;
-      found.video_report = facts->report;
-    }
-  }
-  for (int slot = 0; slot < 16; ++slot) {
-    const StreamCode code = state.streams.audio_slots[static_cast<std::size_t>(slot)];
-    if (code < 0) continue;
-    FoundStream& found = streams.emplace_back(Found(Kind::Audio, slot, code));
-    if (const auto& facts = state.audio_facts[static_cast<std::size_t>(slot)]) {
-      found.first_pts = facts->first_pts;
-      found.first_pts33 = facts->first_pts33;
-      found.audio_report = facts->report;
-    }
-  }
-  for (int slot = 0; slot < 32; ++slot) {
-    const StreamCode code = state.streams.subpicture_slots[static_cast<std::size_t>(slot)];
-    if (code < 0) continue;
-    FoundStream& found = streams.emplace_back(Found(Kind::Subpicture, slot, code));
-    if (const auto& facts = state.subpicture_facts[static_cast<std::size_t>(slot)]) {
-      found.first_pts = facts->first_pts;
-      found.first_pts33 = facts->first_pts33;
+  for (const auto& [kind, codes] : kinds) {
+    for (std::size_t slot = 0; slot < codes.size(); ++slot) {
+      if (codes[slot] < 0) continue;
+      FoundStream& found =
+          streams.emplace_back(Found(kind, static_cast<int>(slot), codes[slot]));
+      AddFacts(found, state, slot);
     }
   }
   return streams;

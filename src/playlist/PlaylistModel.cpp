@@ -15,6 +15,7 @@
 #include "engine/Error.h"
 #include "engine/File.h"
 #include "engine/FileNames.h"
+#include "engine/Numbers.h"
 #include "playlist/XplParse.h"
 
 namespace vantrel {
@@ -33,25 +34,12 @@ bool IsDigit(char c) {
 
 // One to max_digits decimal digits and nothing else.
 std::optional<int64_t> Digits(std::string_view text, std::size_t max_digits) {
-  if (text.empty() || text.size() > max_digits) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (text.size() > max_digits) return std::nullopt;
+  return ParseInteger<uint32_t>(text);
 }
 
 bool EqualsLower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (LowerAscii(text[i]) != lower[i]) return false;
-  }
-  return true;
+  return LowerAscii(std::string(text)) == lower;
 }
 
 // --- Texts ---
@@ -144,11 +132,9 @@ pugi::xml_node FirstChild(const pugi::xml_node& node, std::string_view local) {
 std::string LanguageOf(std::string_view langcode) {
   const std::string_view code = langcode.substr(0, langcode.find(':'));
   if (code.size() != 2) return {};
-  std::string lower;
-  for (char c : code) {
-    const char l = LowerAscii(c);
-    if (l < 'a' || l > 'z') return {};
-    lower += l;
+  const std::string lower = LowerAscii(std::string(code));
+  if (!std::all_of(lower.begin(), lower.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return {};
   }
   return lower;
 }
@@ -434,8 +420,8 @@ class Builder {
     for (std::size_t k = 1; k < title.chapters.size(); ++k) {
       if (title.chapters[k].start_ns < title.chapters[k - 1].start_ns) {
         Warn(here + " chapter " + std::to_string(k + 1) + ": starts at " +
-             Clock(title.chapters[k].start_ns) + ", before chapter " + std::to_string(k) +
-             " at " + Clock(title.chapters[k - 1].start_ns));
+             Clock(title.chapters[k].start_ns) + ", before chapter " + std::to_string(k) + " at " +
+             Clock(title.chapters[k - 1].start_ns));
         break;
       }
     }
@@ -726,10 +712,9 @@ DiscPaths LocateDisc(const std::string& disc) {
   if (folder.empty()) folder = ".";
   const std::filesystem::path above = (folder / "..").lexically_normal();
   int error = ENOENT;
-  paths.hvdvd_ts =
-      (above / EntryInAnyCase(above.string(), "HVDVD_TS", error).value_or("HVDVD_TS"))
-          .lexically_normal()
-          .string();
+  paths.hvdvd_ts = (above / EntryInAnyCase(above.string(), "HVDVD_TS", error).value_or("HVDVD_TS"))
+                       .lexically_normal()
+                       .string();
   ListEvoFiles(paths);
   return paths;
 }
@@ -760,8 +745,7 @@ std::vector<std::string> MarkMissingClips(PlaylistModel& model, const DiscPaths&
     }
   }
   if (count > PlaylistModel::kMaxWarnings) {
-    messages.push_back(std::to_string(count - PlaylistModel::kMaxWarnings) +
-                       " more clips missing");
+    messages.push_back(std::to_string(count - PlaylistModel::kMaxWarnings) + " more clips missing");
   }
   return messages;
 }

@@ -2,8 +2,10 @@
 #include "playlist/XplParse.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/FileNames.h"
+#include "engine/Numbers.h"
 
 namespace vantrel {
 
@@ -14,14 +16,6 @@ constexpr std::size_t kAttrWindow = 255;
 
 constexpr const char* kIndentUnit = "  ";
 constexpr std::size_t kIndentWidth = 2;
-
-int DigitValue(char c, int base) {
-  int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-  return d < base ? d : -1;
-}
 
 // A character that continues a file name's base part.
 bool NameCharacter(char c) {
@@ -70,17 +64,11 @@ std::optional<int32_t> ParseInt(std::string_view text) {
     base = 16;
     i += 2;
   }
-  if (i == n) return std::nullopt;
-  constexpr int64_t kLimit = int64_t{1} << 31;  // magnitude of the most negative value
-  int64_t value = 0;
-  for (; i < n; ++i) {
-    int d = DigitValue(text[i], base);
-    if (d < 0) return std::nullopt;
-    value = value * base + d;
-    if (value > kLimit) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value >= kLimit) return std::nullopt;
+  // The digits are the magnitude; with its sign the value must fit.
+  const std::optional<uint32_t> magnitude = ParseInteger<uint32_t>(text.substr(i), base);
+  if (!magnitude) return std::nullopt;
+  const int64_t value = negative ? -int64_t{*magnitude} : int64_t{*magnitude};
+  if (!std::in_range<int32_t>(value)) return std::nullopt;
   return static_cast<int32_t>(value);
 }
 
@@ -130,9 +118,8 @@ bool TagScanner::Feed(uint8_t b) {
 
 bool SelectTitle(std::vector<std::string>& lines, const std::string& base_name) {
   if (base_name.empty()) return false;
-  auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-    return NamesFile(line, base_name);
-  });
+  auto named = std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return NamesFile(line, base_name); });
   if (named == lines.end() || named == lines.begin()) return false;
 
   // The title's start tag: the nearest one above; it becomes line 0.

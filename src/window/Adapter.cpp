@@ -13,7 +13,7 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 #include "window/TitleActions.h"
 #include "window/Widgets.h"

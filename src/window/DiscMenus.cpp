@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 #include "window/DiscView.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/MatroskaAction.h"
 #include "window/Paths.h"
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "engine/FileNames.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 #include "window/Placement.h"
 #include "window/TitlesModel.h"

@@ -3,7 +3,7 @@
 
 // The window's controls: built once, at their design places, with their
 // captions, tooltips, mnemonics, start states and tab order. What they do
-// when used is wired up by the window (Main.cpp).
+// when used is wired up by the window (MainWindow.cpp).
 
 #include <array>
 

@@ -13,7 +13,7 @@
 #include "operations/Matroska.h"
 #include "operations/Title.h"
 #include "window/DiscView.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 
 namespace vantrel {
@@ -124,10 +124,22 @@ void MatroskaAction::MakeMatroska() {
         break;
     }
     request.streams = controls.FoundStreams();
+    // The first time stamps of each file, when the last Read EVO read these.
+    if (controls.FoundFiles() == request.series.files) {
+      request.file_streams = controls.FoundFileStreams();
+    }
     request.selection = controls.Streams().Ticked();
     request.labels = controls.Streams().LabelsOf();
-    request.title =
-        SelectedTitleOf(controls.SelectedTitleJob(), request.series, request.default_language);
+    // Only a playlist of this source's disc, or one read for this source,
+    // names its tracks.
+    request.title = SelectedTitleOf(controls.TitleJobFor(window_.SourcePath()), request.series,
+                                    request.default_language);
+    if (!request.title && controls.SelectedTitleJob()) {
+      const std::string first = NamePart(request.series.files.front());
+      Reporter(window_).log("No playlist title plays exactly " + first +
+                            (request.series.files.size() > 1 ? " and its follow-on files" : "") +
+                            ": the stream labels name the tracks.");
+    }
     // Refused streams are said before a file is asked for.
     MatroskaJob job = PlanMatroska(request);
 

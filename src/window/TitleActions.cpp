@@ -12,7 +12,7 @@
 #include "engine/Error.h"
 #include "operations/StreamTimes.h"
 #include "operations/Title.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 #include "window/Paths.h"
 #include "window/Widgets.h"
 

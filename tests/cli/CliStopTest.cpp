@@ -10,9 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,18 +19,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "evobuild/EvoBuilder.h"
+#include "support/CliProcess.h"
 #include "support/Commands.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace vantrel {
 namespace {
@@ -41,9 +36,11 @@ using fixture::Bytes;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 120s;  // only reached when something is wrong
+constexpr auto kTimeout = fixture::CliProcess::kTimeout;
 
+using fixture::CliProcess;
 using fixture::Lines;
+using fixture::OpenOrDie;
 using fixture::ReadText;
 
 // A video and an audio stream in a few packs.
@@ -63,115 +60,6 @@ std::string BigSource(const fixture::TempDir& dir) {
   fs::resize_file(path, uintmax_t{1} << 40);
   return path;
 }
-
-int OpenOrDie(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) ADD_FAILURE() << path << ": " << std::strerror(errno);
-  return fd;
-}
-
-// A vantrel-cli process with stdout and stderr on the given descriptors (an
-// out_fd of -1: stdin and stdout closed) and the stop signals at their
-// defaults, whatever the test runner ignores.
-class CliProcess {
- public:
-  CliProcess(const std::vector<std::string>& args, int out_fd, int err_fd) {
-    std::vector<std::string> all = {VANTREL_CLI};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-    } else {
-      posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
-      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int error = posix_spawn(&pid_, VANTREL_CLI, &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-      ADD_FAILURE() << "cannot start vantrel-cli: " << std::strerror(error);
-      pid_ = -1;
-    }
-  }
-  ~CliProcess() {
-    if (Running()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  CliProcess(const CliProcess&) = delete;
-  CliProcess& operator=(const CliProcess&) = delete;
-
-  bool Running() {
-    if (pid_ <= 0 || ended_) return false;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-    return !ended_;
-  }
-
-  // Waits until `file` holds a whole line that starts with `prefix`, calling
-  // `meanwhile` between looks; false when the process ended first.
-  bool WaitForLine(
-      const std::string& file, const std::string& prefix,
-      const std::function<void()>& meanwhile = [] {}) {
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string text = ReadText(file);
-      for (std::size_t at = 0; (at = text.find(prefix, at)) != std::string::npos; ++at) {
-        if ((at == 0 || text[at - 1] == '\n') && text.find('\n', at) != std::string::npos)
-          return true;
-      }
-      if (!Running()) return false;
-      meanwhile();
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
-
-  void Signal(int signal) { ASSERT_EQ(::kill(pid_, signal), 0); }
-  pid_t Pid() const { return pid_; }
-
-  // Whether `signal` is still waiting to be handled.
-  bool Pending(int signal) {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
-      if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) return true;
-    }
-    return false;
-  }
-
-  // The exit status, or 1000 + the signal that killed it, or -1 when it did
-  // not end in time.
-  int Wait(const std::function<void()>& meanwhile = [] {}) {
-    const auto end = std::chrono::steady_clock::now() + kTimeout;
-    while (Running() && std::chrono::steady_clock::now() < end) {
-      meanwhile();
-      std::this_thread::sleep_for(5ms);
-    }
-    if (!ended_) return -1;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 1000 + WTERMSIG(status_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
-};
 
 // `vantrel-cli: cancelled; ` (or another lead) and the outputs as stderr
 // lists them.
@@ -223,25 +111,20 @@ TEST(CliStopTest, OneSignalCancelsThePassAndNamesWhatIsIncomplete) {
     for (std::string w; words >> w;) args.push_back(w);
     args.insert(args.end(), {source, "--no-details"});
     if (c.command != "read --no-fast-check") args.insert(args.end(), {"-o", out});
-    const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-    const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
-    const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
-    CliProcess cli(args, out_fd, err_fd);
-    ::close(out_fd);
-    ::close(err_fd);
+    CliProcess cli(args, dir);
 
     // The line is on disk while the pass runs: the log is written line by line.
-    ASSERT_TRUE(cli.WaitForLine(out_file, c.wait_for)) << ReadText(out_file);
+    ASSERT_TRUE(cli.WaitForLine(cli.OutFile(), c.wait_for)) << cli.Out();
     cli.Signal(c.signal);
     EXPECT_EQ(cli.Wait(), c.status);
 
-    const std::vector<std::string> log = Lines(ReadText(out_file));
+    const std::vector<std::string> log = Lines(cli.Out());
     ASSERT_GE(log.size(), 2u);
     if (c.outputs.empty()) {
-      EXPECT_EQ(ReadText(err_file), "vantrel-cli: cancelled; no output was created.\n");
+      EXPECT_EQ(cli.Err(), "vantrel-cli: cancelled; no output was created.\n");
       EXPECT_TRUE(fs::is_empty(out));
     } else {
-      EXPECT_EQ(ReadText(err_file), IncompleteReport("cancelled", c.outputs));
+      EXPECT_EQ(cli.Err(), IncompleteReport("cancelled", c.outputs));
       // Demux's or Rebuild's whole log, closed as after Cancel in the window.
       std::vector<std::string> expected = {"Opening file BIG.EVO", "File size: 1048576 Mbytes."};
       for (const std::string& o : c.outputs) {
@@ -436,23 +319,18 @@ TEST(CliStopTest, MkvStopsMkvmergeAndLeavesNoMatroskaFile) {
     SCOPED_TRACE(strsignal(signal));
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-    const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
-    const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
-    CliProcess cli({"mkv", source, "--no-details", "-o", out}, out_fd, err_fd);
-    ::close(out_fd);
-    ::close(err_fd);
+    CliProcess cli({"mkv", source, "--no-details", "-o", out}, dir);
     const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
-    ASSERT_NE(mkvmerge, 0) << ReadText(out_file) << ReadText(err_file);
+    ASSERT_NE(mkvmerge, 0) << cli.Out() << cli.Err();
     // Its file is being made in the private folder.
     ASSERT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
     cli.Signal(signal);
     EXPECT_EQ(cli.Wait(), status);
-    EXPECT_EQ(ReadText(err_file), "vantrel-cli: cancelled; no output was created.\n");
+    EXPECT_EQ(cli.Err(), "vantrel-cli: cancelled; no output was created.\n");
     EXPECT_TRUE(fs::is_empty(out));
     // Stopped and waited for: held still, it took SIGKILL.
     EXPECT_FALSE(ProcessRuns(mkvmerge));
-    const std::vector<std::string> log = Lines(ReadText(out_file));
+    const std::vector<std::string> log = Lines(cli.Out());
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
               (std::vector<std::string>{"Cancelled: " + out + "/BIG.mkv was not made.", ""}));
@@ -469,14 +347,9 @@ TEST(CliStopTest, MkvEndedAtOnceRemovesItsScratchAndMkvmergeEnds) {
   if (source.empty()) GTEST_SKIP() << "the sample-disc maker needs ffmpeg";
   const std::string out = dir.File("out");
   fs::create_directories(out);
-  const std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-  const int out_fd = OpenOrDie(out_file, O_WRONLY | O_CREAT | O_TRUNC);
-  const int err_fd = OpenOrDie(err_file, O_WRONLY | O_CREAT | O_TRUNC);
-  CliProcess cli({"mkv", source, "--no-details", "-o", out}, out_fd, err_fd);
-  ::close(out_fd);
-  ::close(err_fd);
+  CliProcess cli({"mkv", source, "--no-details", "-o", out}, dir);
   const pid_t mkvmerge = HoldMkvmerge(cli, cli.Pid());
-  ASSERT_NE(mkvmerge, 0) << ReadText(out_file) << ReadText(err_file);
+  ASSERT_NE(mkvmerge, 0) << cli.Out() << cli.Err();
   cli.Signal(SIGINT);
   const auto end = std::chrono::steady_clock::now() + kTimeout;
   while (cli.Pending(SIGINT) && std::chrono::steady_clock::now() < end) {
@@ -484,7 +357,7 @@ TEST(CliStopTest, MkvEndedAtOnceRemovesItsScratchAndMkvmergeEnds) {
   }
   cli.Signal(SIGTERM);
   EXPECT_EQ(cli.Wait(), 143);
-  EXPECT_EQ(ReadText(err_file), "vantrel-cli: ended at once; no output was created.\n");
+  EXPECT_EQ(cli.Err(), "vantrel-cli: ended at once; no output was created.\n");
   EXPECT_TRUE(fs::is_empty(out));
   // Its parent gone, mkvmerge has a SIGTERM waiting; let it go.
   ::kill(mkvmerge, SIGCONT);

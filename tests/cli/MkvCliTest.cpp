@@ -92,6 +92,8 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
       "Audio track 4: DTS.6ch.stream.02.English \"English\" (en)",
       "Audio track 5: LPCM.2ch.stream.03.Deutsch \"Deutsch\" (de)",
       "Audio track 6: MLP.6ch.stream.04.Commentary \"Commentary\" (en)",
+      "Tracks 2, 3, 4, 5 and 6: within 1 ms of the source against the video at the start and "
+      "after each of the 2 joins.",
       "Done.",
       "",
       "Matroska has no codec for HD DVD subpictures: they are written beside out/" + base +
@@ -165,9 +167,9 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   // mkvmerge as found on the PATH, each run written down.
   const std::string bin = dir.File("bin");
   fs::create_directories(bin);
-  std::ofstream(bin + "/mkvmerge") << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) +
-                                          "\nexec " + fixture::Output("command -v mkvmerge | tr -d '\\n'") +
-                                          " \"$@\"\n";
+  std::ofstream(bin + "/mkvmerge")
+      << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) + "\nexec " +
+             fixture::Output("command -v mkvmerge | tr -d '\\n'") + " \"$@\"\n";
   fs::permissions(bin + "/mkvmerge", fs::perms::owner_all);
   const std::string out = dir.File("out");
   fs::create_directories(out);
@@ -175,7 +177,8 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::string base = "EPISODE_PART_01_and_29_more";
   const std::string note =
       "The names of the 30 files joined would make a base name of 479 bytes, too long for file "
-      "names: the outputs are named after " + base + ".";
+      "names: the outputs are named after " +
+      base + ".";
   const Result r = Shell("PATH=" + Quote(bin) + ":\"$PATH\" " + Quote(VANTREL_CLI) +
                              " mkv many --title 1 --no-details -o out",
                          dir, dir.Path());
@@ -186,7 +189,9 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::vector<std::string> log = Lines(r.out);
   EXPECT_NE(std::search(log.begin(), log.end(), made.begin(), made.end()), log.end()) << r.out;
   const std::vector<std::string> runs = Lines(ReadText(dir.File("runs")));
-  ASSERT_EQ(runs.size(), 2u);
+  // Identified once; the probe of the first seconds, then the whole mux.
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_NE(runs[1].find("--split parts:-5s"), std::string::npos);
   EXPECT_NE(runs[0].find(" -J "), std::string::npos);
   EXPECT_NE(runs[0].find("EPISODE_PART_01.EVO"), std::string::npos);
   const nlohmann::json j =
@@ -194,12 +199,12 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   EXPECT_EQ(j["tracks"].size(), 2u);
 
   // Demux names its files the same way, after the same line.
-  const Result demux = Shell(Quote(VANTREL_CLI) + " demux many --title 1 --no-details -o out",
-                             dir, dir.Path());
+  const Result demux =
+      Shell(Quote(VANTREL_CLI) + " demux many --title 1 --no-details -o out", dir, dir.Path());
   ASSERT_EQ(demux.exit_code, 0) << demux.err;
-  const std::vector<std::string> demuxed = {note,
-                                            "Creating out/" + base + ".VC-1.stream.0.mpv",
-                                            "Creating out/" + base + ".DD+.6ch.stream.00.English.mpa"};
+  const std::vector<std::string> demuxed = {
+      note, "Creating out/" + base + ".VC-1.stream.0.mpv",
+      "Creating out/" + base + ".DD+.6ch.stream.00.English.mpa"};
   const std::vector<std::string> demux_log = Lines(demux.out);
   EXPECT_NE(std::search(demux_log.begin(), demux_log.end(), demuxed.begin(), demuxed.end()),
             demux_log.end())
@@ -269,6 +274,8 @@ TEST(MkvCliTest, ASourceWithItsPlaylistTitleInTheWorkingDirectory) {
       "Video track 1: VC-1.stream.0 \"Main\"",
       "Audio track 2: DTS.6ch.stream.01.English \"English\" (en), default",
       "Audio track 3: DD.2ch.stream.03.Commentary \"Commentary\" (en)",
+      "Tracks 2 and 3: within 1 ms of the source against the video at the start and after the "
+      "join.",
       "Done.",
   };
   const auto at = std::search(log.begin(), log.end(), tracks.begin(), tracks.end());

@@ -156,8 +156,8 @@ TEST(CliTitles, DiscNamesInAnyCaseAndAPlaylistThroughALink) {
   if (geteuid() == 0) {
     if (!Have("command -v setpriv")) GTEST_SKIP() << "running as root without setpriv";
     as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read |
-                                    fs::perms::others_exec);
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(lower, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   }
   fs::permissions(lower + "/adv_obj", fs::perms::none);
@@ -177,15 +177,17 @@ TEST(CliTitles, ClipsPlayInTheOrderOfTheirTimes) {
   const std::string playlist = disc + "/ADV_OBJ/VPLST000.XPL";
   std::string text = ReadText(playlist);
   std::vector<std::string> clips;
-  const std::size_t first = text.find("<PrimaryAudioVideoClip titleTimeBegin=\"00:00:00:00\" "
-                                      "titleTimeEnd=\"00:00:03:00\"");
+  const std::size_t first = text.find(
+      "<PrimaryAudioVideoClip titleTimeBegin=\"00:00:00:00\" "
+      "titleTimeEnd=\"00:00:03:00\"");
   std::size_t at = first;
   for (int k = 0; k < 3; ++k) {
     const std::size_t end = text.find("</PrimaryAudioVideoClip>", at) + 24;
     clips.push_back(text.substr(at, end - at));
     at = text.find("<PrimaryAudioVideoClip", end);
   }
-  text.replace(first, text.find("</PrimaryAudioVideoClip>", text.find(clips[2], first)) + 24 - first,
+  text.replace(first,
+               text.find("</PrimaryAudioVideoClip>", text.find(clips[2], first)) + 24 - first,
                clips[2] + clips[1] + clips[0]);
   std::ofstream(playlist, std::ios::binary) << text;
   ASSERT_LT(text.find("EPISODE_3.MAP"), text.find("EPISODE_1.MAP"));
@@ -201,9 +203,9 @@ TEST(CliTitles, ClipsPlayInTheOrderOfTheirTimes) {
       files.push_back(line);
     }
   }
-  EXPECT_EQ(files, (std::vector<std::string>{"Opening file EPISODE_1.EVO",
-                                             "Continue on EPISODE_2.EVO",
-                                             "Continue on EPISODE_3.EVO"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"Opening file EPISODE_1.EVO", "Continue on EPISODE_2.EVO",
+                                      "Continue on EPISODE_3.EVO"}));
 }
 
 // The model's warnings go to stderr, marked; stdout keeps the titles. A title
@@ -223,10 +225,10 @@ TEST(CliTitles, PlaylistWarningsGoToStderr) {
   EXPECT_EQ(r.out,
             "Title 2 \"Two\": 00:00:01.500, 1 clip (B.EVO [missing]), 0 video, 0 audio, "
             "0 subtitles, 0 chapters\n");
-  EXPECT_EQ(r.err, "vantrel-cli: warning: " + playlist +
-                       ": Title 1 in the TitleSet: no titleNumber, title skipped\n"
-                       "vantrel-cli: warning: " + playlist + ": Title 2 clip 1: B.EVO is missing "
-                       "from \"" + dir.File("disc/HVDVD_TS") + "\"\n");
+  const std::string warning = "vantrel-cli: warning: " + playlist + ": ";
+  EXPECT_EQ(r.err, warning + "Title 1 in the TitleSet: no titleNumber, title skipped\n" + warning +
+                       "Title 2 clip 1: B.EVO is missing from \"" + dir.File("disc/HVDVD_TS") +
+                       "\"\n");
 
   struct Case {
     std::string args;
@@ -302,6 +304,10 @@ TEST(CliTitles, ChaptersInBothFormatsOnStdoutOrIntoAFile) {
        "vantrel-cli: --title: 'four' is not a title number\n"},
       {"chapters " + Quote(disc) + " --title 0", 2,
        "vantrel-cli: --title: '0' is not a title number\n"},
+      {"chapters " + Quote(disc) + " --title +4", 2,
+       "vantrel-cli: --title: '+4' is not a title number\n"},
+      {"chapters " + Quote(disc) + " --title 2147483648", 2,
+       "vantrel-cli: --title: '2147483648' is not a title number\n"},
       {"chapters --title 4", 2, "vantrel-cli: missing DISC\n"},
   };
   for (const Case& c : cases) {

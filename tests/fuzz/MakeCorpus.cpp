@@ -150,6 +150,21 @@ int main(int argc, char** argv) {
             "mediaAttr=\"1\"/></PrimaryAudioVideoClip><ChapterList><Chapter "
             "titleTimeBegin=\"00:00:00:00\" displayName=\"C1\"/></ChapterList></Title>"
             "</Playlist>"));
+  // PES headers: from the first flag byte on, as the scanner gathers them,
+  // with the bytes after them.
+  const Timing stamps(90000, 86997);
+  Stream pstd = Vc1Video(1);
+  pstd.pstd = true;
+  pstd.stuffing = 2;
+  const Bytes payload = {1, 2};
+  const auto header = [&](const Stream& stream, const Timing& timing) {
+    const Bytes packet = PesPacket(stream, payload, timing);
+    return Bytes(packet.begin() + 6, packet.end());  // after the packet length
+  };
+  Seed("pesheader", "pts", {}, header(AudioSubstream(0x80), 90000));
+  Seed("pesheader", "pts-dts", {}, header(Mpeg2Video(0), stamps));
+  Seed("pesheader", "vc1", {}, header(Vc1Video(0), 90000));
+  Seed("pesheader", "pstd-stuffing", {}, header(pstd, stamps));
   // File names.
   for (const char* name : {"FEATURE_1.EVO", "PART1_A.EVO", "dir/B_2.vob", "_0.EVO", "X_02"}) {
     Seed("filenames", std::string(name).substr(0, 4) == "dir/" ? "in-dir" : name, {}, Text(name));

@@ -317,7 +317,8 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
       EXPECT_EQ(watcher.scratch_files,
                 (std::vector<std::string>{watcher.scratch + "/chapters.xml",
-                                          watcher.scratch + "/matroska.mkv"}));
+                                          watcher.scratch + "/matroska.mkv",
+                                          watcher.scratch + "/probe.mkv"}));
       EXPECT_TRUE(watcher.gone);
     } else {
       EXPECT_EQ(watcher.scratch, "");

@@ -368,30 +368,43 @@ TEST(PlaylistModel, ClipOrderAndTimesAreChecked) {
   };
   const Case cases[] = {
       {"in order",
-       title("00:00:03:00", {{"00:00:00:00", "00:00:01:00", "A"}, {"00:00:01:00", "00:00:03:00", "B"}},
+       title("00:00:03:00",
+             {{"00:00:00:00", "00:00:01:00", "A"}, {"00:00:01:00", "00:00:03:00", "B"}},
              {"00:00:00:00", "00:00:02:00"}),
        {"A", "B"},
        {}},
       {"listed 3, 2, 1",
-       title("", {{"00:00:02:00", "00:00:03:00", "C"}, {"00:00:01:00", "00:00:02:00", "B"},
-                  {"00:00:00:00", "00:00:01:00", "A"}}, {}),
+       title("",
+             {{"00:00:02:00", "00:00:03:00", "C"},
+              {"00:00:01:00", "00:00:02:00", "B"},
+              {"00:00:00:00", "00:00:01:00", "A"}},
+             {}),
        {"A", "B", "C"},
        {"Title 4: clips not listed in playing order, played in the order of their "
         "titleTimeBegin"}},
       {"ties keep the order listed",
-       title("", {{"00:00:01:00", "00:00:01:00", "C"}, {"00:00:00:00", "00:00:00:00", "A"},
-                  {"00:00:00:00", "00:00:01:00", "B"}}, {}),
+       title("",
+             {{"00:00:01:00", "00:00:01:00", "C"},
+              {"00:00:00:00", "00:00:00:00", "A"},
+              {"00:00:00:00", "00:00:01:00", "B"}},
+             {}),
        {"A", "B", "C"},
        {"Title 4: clips not listed in playing order, played in the order of their "
         "titleTimeBegin"}},
       {"overlaps, said once",
-       title("00:00:09:00", {{"00:00:00:00", "00:00:02:00", "A"}, {"00:00:01:00", "00:00:04:00", "B"},
-                             {"00:00:03:00", "00:00:05:30", "C"}}, {}),
+       title("00:00:09:00",
+             {{"00:00:00:00", "00:00:02:00", "A"},
+              {"00:00:01:00", "00:00:04:00", "B"},
+              {"00:00:03:00", "00:00:05:30", "C"}},
+             {}),
        {"A", "B", "C"},
        {"Title 4: A.EVO and B.EVO overlap from 00:00:01.000 to 00:00:02.000"}},
       {"a clip after the title's duration",
-       title("00:00:02:00", {{"00:00:00:00", "00:00:01:00", "A"}, {"00:00:01:00", "00:00:03:00", "B"},
-                             {"00:00:03:00", "00:00:04:00", "C"}}, {}),
+       title("00:00:02:00",
+             {{"00:00:00:00", "00:00:01:00", "A"},
+              {"00:00:01:00", "00:00:03:00", "B"},
+              {"00:00:03:00", "00:00:04:00", "C"}},
+             {}),
        {"A", "B", "C"},
        {"Title 4: B.EVO ends at 00:00:03.000, after the title's duration 00:00:02.000"}},
       {"chapters after the end, said once",
@@ -415,11 +428,12 @@ TEST(PlaylistModel, ClipOrderAndTimesAreChecked) {
     EXPECT_EQ(model.warnings, c.warnings);
   }
   // Without a titleDuration the title lasts to the end of the last clip played.
-  EXPECT_EQ(Parse(title("", {{"00:00:02:00", "00:00:03:00", "B"}, {"00:00:00:00", "00:00:02:00", "A"}},
-                        {}))
-                .titles[0]
-                .duration_ns,
-            3 * kSecond);
+  EXPECT_EQ(
+      Parse(
+          title("", {{"00:00:02:00", "00:00:03:00", "B"}, {"00:00:00:00", "00:00:02:00", "A"}}, {}))
+          .titles[0]
+          .duration_ns,
+      3 * kSecond);
 }
 
 // A title around the given clip source and chapter lines.

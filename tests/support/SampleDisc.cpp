@@ -13,4 +13,12 @@ std::string CopySampleDisc(const TempDir& dir) {
   return dir.Path() + "/disc/HVDVD_TS/FEATURE_1.EVO";
 }
 
+std::string CopyConcertDisc(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path disc = std::string(VANTREL_BINARY_DIR) + "/samples/concert";
+  if (!fs::exists(disc / "HVDVD_TS/CONCERT_2.EVO")) return {};
+  fs::copy(disc, dir.Path() + "/concert", fs::copy_options::recursive);
+  return dir.Path() + "/concert";
+}
+
 }  // namespace vantrel::fixture

@@ -13,4 +13,8 @@ namespace vantrel::fixture {
 // read their own copy.
 std::string CopySampleDisc(const TempDir& dir);
 
+// Copies the concert disc that the build made (vantrel-mksample --concert)
+// into dir/concert and returns that folder, or "" when it was not built.
+std::string CopyConcertDisc(const TempDir& dir);
+
 }  // namespace vantrel::fixture

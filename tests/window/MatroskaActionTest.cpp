@@ -158,6 +158,38 @@ TEST_F(MatroskaActionTest, MakesTheFileVantrelCliMakes) {
   }
 }
 
+// Read XPL on the sample disc selects the feature's title; a FEATURE_1.EVO of
+// another disc, without a playlist, read afterwards makes a file with none of
+// that title's names, languages, chapters or segment title, and the log says
+// why.
+TEST_F(MatroskaActionTest, AnotherDiscsSourceGetsNoNamesFromAnEarlierPlaylist) {
+  ReadSource("FEATURE_1.EVO");
+  const std::string other = work.Path() + "/other/HVDVD_TS/";
+  fs::create_directories(other);
+  fs::copy_file(disc + "/HVDVD_TS/FEATURE_1.EVO", other + "FEATURE_1.EVO");
+  fs::copy_file(disc + "/HVDVD_TS/FEATURE_2.EVO", other + "FEATURE_2.EVO");
+  DropFile(other + "FEATURE_1.EVO");
+  Click(Find("bCheck"));
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+  const std::string mkv = out + "/Other.mkv";
+  AnswerDialog(mkv);
+  MakeFromMenu();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(window->LogLines().contains(QStringLiteral(
+      "No playlist title plays exactly FEATURE_1.EVO and its follow-on files: the stream labels "
+      "name the tracks.")));
+  const nlohmann::json made = Identification(mkv);
+  EXPECT_EQ(made["container"]["properties"].value("title", ""), "");
+  EXPECT_TRUE(made["chapters"].empty());
+  for (const auto& track : made["tracks"]) {
+    const std::string name = track["properties"].value("track_name", "");
+    EXPECT_NE(name.find(".stream."), std::string::npos) << name;
+    EXPECT_EQ(track["properties"].value("language", "und"), "und") << name;
+  }
+}
+
+
 // Cancel while mkvmerge writes asks as during Demux; Yes stops it and leaves
 // no Matroska file and nothing else. A cancelled dialog does nothing at all.
 TEST_F(MatroskaActionTest, CancelLeavesNoFile) {

@@ -22,7 +22,7 @@
 #include "engine/AppState.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
-#include "window/Main.h"
+#include "window/MainWindow.h"
 
 // Readable values in test failures.
 QT_BEGIN_NAMESPACE

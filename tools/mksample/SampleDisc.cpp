@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -190,9 +191,13 @@ class Generator {
 class VideoGenerator : public Generator {
  public:
   // first: the display time of the first frame; frames are sizeDivisor times
-  // smaller than the feature's.
-  explicit VideoGenerator(uint64_t first = kFirstPts, std::size_t sizeDivisor = 1)
-      : first_(first), sizeDivisor_(sizeDivisor) {}
+  // smaller than the feature's. picturePerPacket: every picture starts its
+  // own packet with its own PTS, the I and P pictures also a DTS (a B
+  // picture's would equal its PTS), and a file opens with frames of the
+  // usual sizes.
+  explicit VideoGenerator(uint64_t first = kFirstPts, std::size_t sizeDivisor = 1,
+                          bool picturePerPacket = false)
+      : first_(first), sizeDivisor_(sizeDivisor), picturePerPacket_(picturePerPacket) {}
 
   std::optional<Unit> Next() override {
     // Display position of each frame of a group, in decode order.
@@ -222,10 +227,14 @@ class VideoGenerator : public Generator {
     }
     size += (decode * 7919) % 2000;
     size /= sizeDivisor_;
-    // A file opens with a short I frame and a short P frame, so that its first
-    // packet holds both whole.
-    if (firstGroupOfFile_ && position_ == 0) size = 800;
-    if (firstGroupOfFile_ && position_ == 1) size = 200;
+    if (picturePerPacket_) {
+      unit.startsPacket = true;
+      if (type == PictureType::B) unit.dts.reset();
+    } else if (firstGroupOfFile_ && position_ <= 1) {
+      // A file opens with a short I frame and a short P frame, so that its
+      // first packet holds both whole.
+      size = position_ == 0 ? 800 : 200;
+    }
     unit.startCodes.push_back(unit.bytes.size());
     const Bytes frame = Vc1Frame(type, size, decode);
     unit.bytes.insert(unit.bytes.end(), frame.begin(), frame.end());
@@ -245,6 +254,7 @@ class VideoGenerator : public Generator {
  private:
   uint64_t first_;
   std::size_t sizeDivisor_;
+  bool picturePerPacket_;
   uint64_t group_ = 0;  // first frame of the current group
   int position_ = 0;    // decode position in the group
   uint64_t endFrame_ = 0;
@@ -477,22 +487,39 @@ constexpr int kEpisodeEncodedSeconds = 4;
 // so that each file stays near a mebibyte.
 constexpr std::size_t kEpisodeSizeDivisor = 4;
 
-void WriteEpisodes(const std::string& folder, const std::string& ffmpeg) {
+struct TitleSubpicture {
+  uint8_t id;
+  uint64_t offset;  // first unit after the first video frame, in ticks
+  int y;
+};
+
+// The streams of a title's clips, each clip a file on its own time line.
+struct TitleMix {
+  std::span<const EpisodeClip> clips;
+  std::span<const EpisodeAudio> audio;
+  std::span<const TitleSubpicture> subpictures;
+  int encodedSeconds;
+  bool picturePerPacket;
+};
+
+void WriteTitle(const std::string& folder, const std::string& ffmpeg, const TitleMix& title) {
   std::vector<std::unique_ptr<AudioEncoder>> encoders;
-  for (const EpisodeAudio& audio : kEpisodeAudio) {
-    encoders.push_back(audio.lpcm
-                           ? nullptr
-                           : std::make_unique<AudioEncoder>(
-                                 ffmpeg, audio.codec, kEpisodeEncodedSeconds, audio.settings));
+  for (const EpisodeAudio& audio : title.audio) {
+    encoders.push_back(audio.lpcm ? nullptr
+                                  : std::make_unique<AudioEncoder>(ffmpeg, audio.codec,
+                                                                   title.encodedSeconds,
+                                                                   audio.settings));
   }
   std::vector<Bytes> streams;
   for (auto& encoder : encoders) streams.push_back(encoder ? encoder->Finish() : Bytes());
 
-  for (const EpisodeClip& clip : kEpisodeClips) {
-    SampleMux mux(clip.first, static_cast<int>(std::size(kEpisodeAudio)));
-    mux.Add(std::make_unique<VideoGenerator>(clip.first, kEpisodeSizeDivisor), Kind::Vc1, 0, 22500);
-    for (std::size_t i = 0; i < std::size(kEpisodeAudio); ++i) {
-      const EpisodeAudio& audio = kEpisodeAudio[i];
+  for (const EpisodeClip& clip : title.clips) {
+    SampleMux mux(clip.first, static_cast<int>(title.audio.size()));
+    mux.Add(std::make_unique<VideoGenerator>(clip.first, kEpisodeSizeDivisor,
+                                             title.picturePerPacket),
+            Kind::Vc1, 0, 22500);
+    for (std::size_t i = 0; i < title.audio.size(); ++i) {
+      const EpisodeAudio& audio = title.audio[i];
       const uint64_t first = clip.first + static_cast<uint64_t>(audio.delay);
       if (audio.lpcm) {
         mux.Add(std::make_unique<LpcmGenerator>(first), Kind::Lpcm, audio.id, 0);
@@ -501,10 +528,10 @@ void WriteEpisodes(const std::string& folder, const std::string& ffmpeg) {
                 audio.codec == AudioCodec::TrueHd ? Kind::Mlp : Kind::Coded, audio.id, 0);
       }
     }
-    mux.Add(std::make_unique<SubpictureGenerator>(45000, 400, clip.first), Kind::Subpicture, 0x20,
-            45000);
-    mux.Add(std::make_unique<SubpictureGenerator>(67500, 360, clip.first), Kind::Subpicture, 0x21,
-            45000);
+    for (const TitleSubpicture& sub : title.subpictures) {
+      mux.Add(std::make_unique<SubpictureGenerator>(sub.offset, sub.y, clip.first),
+              Kind::Subpicture, sub.id, 45000);
+    }
     const std::string path = folder + "/" + clip.name;
     const uint64_t size = mux.WriteFile(path, clip.frames, 0);
     std::printf("%s: %llu bytes, %llu frames\n", path.c_str(),
@@ -513,7 +540,41 @@ void WriteEpisodes(const std::string& folder, const std::string& ffmpeg) {
   }
 }
 
+constexpr TitleSubpicture kEpisodeSubpictures[] = {{0x20, 45000, 400}, {0x21, 67500, 360}};
+
+void WriteEpisodes(const std::string& folder, const std::string& ffmpeg) {
+  WriteTitle(folder, ffmpeg,
+             {kEpisodeClips, kEpisodeAudio, kEpisodeSubpictures, kEpisodeEncodedSeconds, false});
+}
+
+// --- The concert: a title of two clips whose pictures each start a packet ---
+
+// The second clip restarts the clock.
+constexpr EpisodeClip kConcertClips[] = {
+    {"CONCERT_1.EVO", 90000, 60},  // 1.0 s, 2.5025 s long
+    {"CONCERT_2.EVO", 45000, 48},  // 0.5 s, 2.002 s long
+};
+constexpr EpisodeAudio kConcertAudio[] = {
+    {AudioCodec::Eac3, false, 0xC0, 900, {6, 384, 440}},   // +10 ms, English
+    {AudioCodec::Dts, false, 0x89, -900, {6, 768, 550}},   // -10 ms, Deutsch
+    {AudioCodec::TrueHd, false, 0xB2, 2700, {6, 0, 330}},  // +30 ms, English
+    {AudioCodec::Ac3, false, 0x83, -1800, {2, 192, 660}},  // -20 ms, Commentary
+};
+constexpr TitleSubpicture kConcertSubpictures[] = {{0x20, 45000, 400}};
+
 }  // namespace
+
+void WriteConcert(const std::string& dir, const std::string& ffmpeg, const std::string& xpl) {
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(dir) / "HVDVD_TS");
+  WriteTitle((fs::path(dir) / "HVDVD_TS").string(), ffmpeg,
+             {kConcertClips, kConcertAudio, kConcertSubpictures, kEpisodeEncodedSeconds, true});
+  if (!xpl.empty() && fs::is_regular_file(xpl)) {
+    fs::create_directories(fs::path(dir) / "ADV_OBJ");
+    fs::copy_file(xpl, fs::path(dir) / "ADV_OBJ" / "VPLST000.XPL",
+                  fs::copy_options::overwrite_existing);
+  }
+}
 
 void WriteDisc(const std::string& dir, const std::string& ffmpeg, const std::string& xpl) {
   namespace fs = std::filesystem;

@@ -31,6 +31,17 @@
 //   Dolby TrueHD 5.1, substream 0xB4 (slot 4): +20 ms
 // Subpictures 0x20 (slot 0) and 0x21 (slot 1), the first unit 0.5 s and
 // 0.75 s after the first video frame. The navigation packs give audio bound 5.
+//
+// The concert, a disc of its own: CONCERT_1.EVO and CONCERT_2.EVO, the two
+// clips of one title, the first video frame at 1.0 s and 0.5 s (the clock
+// restarts), 60 and 48 frames of the episodes' video laid out as most discs
+// lay it out: every picture starts its own packet with its own PTS, the I and
+// P pictures also with a DTS. Audio set off from the video's first PTS:
+//   E-AC-3 5.1 384 kbit/s, substream 0xC0 (slot 0): +10 ms
+//   DTS core 5.1 768 kbit/s, substream 0x89 (slot 1): -10 ms
+//   Dolby TrueHD 5.1, substream 0xB2 (slot 2): +30 ms
+//   AC-3 2/0 192 kbit/s, substream 0x83 (slot 3): -20 ms
+// Subpicture 0x20 (slot 0), the first unit 0.5 s after the first video frame.
 
 #include <cstdint>
 #include <string>
@@ -48,6 +59,10 @@ constexpr int kFeature2Frames = 24;
 // EPISODE files and, when the file `xpl` exists, a copy of it as
 // DIR/ADV_OBJ/VPLST000.XPL.
 void WriteDisc(const std::string& dir, const std::string& ffmpeg, const std::string& xpl);
+
+// Writes DIR/HVDVD_TS/CONCERT_1.EVO, DIR/HVDVD_TS/CONCERT_2.EVO and, when the
+// file `xpl` exists, a copy of it as DIR/ADV_OBJ/VPLST000.XPL.
+void WriteConcert(const std::string& dir, const std::string& ffmpeg, const std::string& xpl);
 
 // Writes one EVO of exactly sizeMiB mebibytes with the same stream mix, the
 // payload of each stream repeated with advancing time stamps.

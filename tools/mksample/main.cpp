@@ -3,10 +3,12 @@
 // or one large EVO for benchmarks.
 //
 //   vantrel-mksample [--ffmpeg PATH] [--xpl PATH] DIR
+//   vantrel-mksample [--ffmpeg PATH] [--xpl PATH] --concert DIR
 //   vantrel-mksample [--ffmpeg PATH] --big SIZE_MIB FILE
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: vantrel-mksample [--ffmpeg PATH] [--xpl PATH] DIR\n"
+               "       vantrel-mksample [--ffmpeg PATH] [--xpl PATH] --concert DIR\n"
                "       vantrel-mksample [--ffmpeg PATH] --big SIZE_MIB FILE\n");
   return 2;
 }
@@ -25,20 +28,25 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string ffmpeg = "ffmpeg";
-  std::string xpl = VANTREL_SOURCE_DIR "/samples/VPLST000.XPL";
+  std::optional<std::string> xpl;
   std::string bigSize;
+  bool concert = false;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--ffmpeg" || arg == "--xpl" || arg == "--big") && i + 1 < argc) {
-      (arg == "--ffmpeg" ? ffmpeg : arg == "--xpl" ? xpl : bigSize) = argv[++i];
+    if ((arg == "--ffmpeg" || arg == "--big") && i + 1 < argc) {
+      (arg == "--ffmpeg" ? ffmpeg : bigSize) = argv[++i];
+    } else if (arg == "--xpl" && i + 1 < argc) {
+      xpl = argv[++i];
+    } else if (arg == "--concert") {
+      concert = true;
     } else if (arg.starts_with("--")) {
       return Usage();
     } else {
       operands.push_back(arg);
     }
   }
-  if (operands.size() != 1) return Usage();
+  if (operands.size() != 1 || (concert && !bigSize.empty())) return Usage();
   unsigned long long mib = 0;
   if (!bigSize.empty()) {
     std::size_t used = 0;
@@ -52,8 +60,12 @@ int main(int argc, char** argv) {
   try {
     if (mib > 0) {
       vantrel::mksample::WriteBig(operands[0], mib, ffmpeg);
+    } else if (concert) {
+      vantrel::mksample::WriteConcert(operands[0], ffmpeg,
+                                      xpl.value_or(VANTREL_SOURCE_DIR "/samples/CONCERT.XPL"));
     } else {
-      vantrel::mksample::WriteDisc(operands[0], ffmpeg, xpl);
+      vantrel::mksample::WriteDisc(operands[0], ffmpeg,
+                                   xpl.value_or(VANTREL_SOURCE_DIR "/samples/VPLST000.XPL"));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vantrel-mksample: %s\n", e.what());

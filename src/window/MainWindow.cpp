@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "window/Main.h"
+#include "window/MainWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

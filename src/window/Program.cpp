@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vantrel: the window. Usage: vantrel [--read] [--screenshot FILE] [FILE]
-#include "window/Main.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
