@@ -34,7 +34,8 @@ constexpr char kProgramHelp[] =
     "  mkv SOURCE         Read EVO, then make one Matroska file of the ticked video\n"
     "                     and audio streams with mkvmerge\n"
     "read, demux, rebuild and mkv also take DISC --title N in place of SOURCE:\n"
-    "the clips of title N, read one after the other.\n"
+    "the clips of title N, read one after the other. mkv DISC --all makes one\n"
+    "Matroska file of every title.\n"
     "\n"
     "Options:\n"
     "  -h, --help         show this help and exit; after a COMMAND, that\n"
@@ -122,7 +123,8 @@ constexpr char kChaptersUsage[] =
     "Usage: vantrel-cli chapters DISC --title N [--format matroska|ogm] [-o FILE]\n";
 constexpr char kMkvUsage[] =
     "Usage: vantrel-cli mkv SOURCE [OPTION]...\n"
-    "  or:  vantrel-cli mkv DISC --title N [OPTION]...\n";
+    "  or:  vantrel-cli mkv DISC --title N [OPTION]...\n"
+    "  or:  vantrel-cli mkv DISC --all [-o FOLDER] [--json] [--force]\n";
 constexpr char kProgramUsage[] = "Usage: vantrel-cli COMMAND ARGUMENT [OPTION]...\n";
 
 std::string ReadHelp() {
@@ -269,6 +271,22 @@ std::string MkvHelp() {
          "                         (OUT.Subpicture.00.sup)\n"
          "\n" +
          kReadOptions + kHelpOption +
+         "\n"
+         "Every title (--all):\n"
+         "      --all              make one Matroska file of each title of DISC, in title\n"
+         "                         order, into the folder -o FOLDER names (which must\n"
+         "                         exist; default: the working directory), each named\n"
+         "                         \"Title NN - NAME.mkv\" (\"Title NN.mkv\" for a title\n"
+         "                         without a name) and made as --title N makes it. A\n"
+         "                         title with a missing or unreadable clip is reported\n"
+         "                         and skipped; the others are still made. One line\n"
+         "                         per title sums up the run\n"
+         "      --force            make a title's file again although it exists; by\n"
+         "                         default an existing file is kept, so a run that was\n"
+         "                         stopped can be started again to finish the rest\n"
+         "      --json             instead of the log and the summary, one JSON array\n"
+         "                         on stdout: a report per title\n"
+         "The exit status is 1 when a title was not made or mkvmerge warned.\n"
          "\n" + kDiscText +
          "\n"
          "mkvmerge's progress is the status line, with the remaining time. Its warnings\n"
@@ -290,6 +308,21 @@ std::optional<int> TitleNumber(const std::string& text) {
   const std::optional<unsigned> value = ParseInteger<unsigned>(text);
   if (!value || *value < 1 || !std::in_range<int>(*value)) return std::nullopt;
   return static_cast<int>(*value);
+}
+
+// mkv --all makes every title with all its tracks, into a folder.
+template <typename Fail>
+void CheckEveryTitle(const Arguments& a, Fail fail) {
+  if (!a.all) {
+    if (a.force) fail("--force has a meaning only with --all");
+    return;
+  }
+  if (a.title) fail("--all has no meaning with --title: every title is made");
+  if (a.xpl) fail("--xpl has no meaning with --all: each title's tracks label the streams");
+  if (a.no_continue) fail("--no-continue has no meaning with --all: a title is read whole");
+  if (a.video || a.audio || a.sub) {
+    fail("--video, --audio and --sub have no meaning with --all: every title keeps all its tracks");
+  }
 }
 
 }  // namespace
@@ -334,6 +367,7 @@ Arguments ParseArguments(int argc, char** argv) {
   const bool reads = output || a.command == "read";
   const bool titles = a.command == "titles";
   const bool chapters = a.command == "chapters";
+  const bool mkv = a.command == "mkv";
   bool options_ended = false;
   std::optional<std::string> title, format, sub_format;
   for (int i = 2; i < argc; ++i) {
@@ -363,6 +397,10 @@ Arguments ParseArguments(int argc, char** argv) {
       value(title);
     } else if ((a.command == "read" || a.command == "mkv" || titles) && arg == "--json") {
       a.json = true;
+    } else if (mkv && arg == "--all") {
+      a.all = true;
+    } else if (mkv && arg == "--force") {
+      a.force = true;
     } else if ((output || chapters) && (arg == "-o" || arg == "--output")) {
       value(a.output);
     } else if (output && arg == "--video") {
@@ -412,11 +450,12 @@ Arguments ParseArguments(int argc, char** argv) {
   }
   if (a.target.empty()) {
     fail(a.command == "xpl"                  ? "missing PLAYLIST"
-         : titles || chapters || a.title ? "missing DISC"
+         : titles || chapters || a.title || a.all ? "missing DISC"
                                              : "missing SOURCE");
   }
   if (chapters && !a.title) fail("missing --title N");
   if (a.title && a.xpl) fail("--xpl has no meaning with --title: the title's tracks label the streams");
+  if (mkv) CheckEveryTitle(a, fail);
   if (a.title && a.no_continue) {
     fail("--no-continue has no meaning with --title: a title is read whole, clip after clip");
   }

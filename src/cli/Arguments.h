@@ -33,6 +33,7 @@ struct Arguments {
   bool no_continue = false, no_fast_check = false, no_count_frames = false, no_details = false;
   bool tree = false, tags = false;
   bool json = false;
+  bool all = false, force = false;  // mkv --all, --force
 };
 
 // The command's arguments; throws UsageError.

@@ -15,6 +15,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CliHost.h"
+#include "cli/EveryTitle.h"
 #include "engine/FileNames.h"
 #include "engine/Numbers.h"
 #include "operations/Api.h"
@@ -70,24 +71,28 @@ PlaylistJob PlaylistJobFor(const std::string& playlist, const std::string& base_
   return {playlist, NamePart(playlist), base_name, NamePart(source)};
 }
 
-// The playlist model's warnings on stderr, each marked as one.
-void ShowWarnings(CliHost& host, const std::string& playlist,
-                  const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    host.WriteError("warning: " + playlist + ": " + warning);
-  }
+// What the operations warn of goes to stderr, each marked as a warning; a
+// stop signal ends the run after the step under way.
+ReadHooks CliHooks(CliHost& host) {
+  ReadHooks hooks;
+  hooks.warning = [&host](const std::string& text) { host.WriteError("warning: " + text); };
+  hooks.stopped = [] { return CliHost::StopSignal() != 0; };
+  return hooks;
 }
 
 Disc OpenDiscWarned(const std::string& path, CliHost& host) {
   Disc disc = OpenDisc(path);
-  ShowWarnings(host, disc.paths.playlist, disc.model.warnings);
+  WarnOfDisc(disc, CliHooks(host));
   return disc;
 }
 
 // titles: the summary lines, or the JSON document.
 void RunTitles(const Arguments& a, CliHost& host) {
   Disc disc = OpenDiscWarned(a.target, host);
-  ShowWarnings(host, disc.paths.playlist, MarkMissingClips(disc.model, disc.paths));
+  ReadHooks hooks = CliHooks(host);
+  for (const std::string& warning : MarkMissingClips(disc.model, disc.paths)) {
+    hooks.warning(disc.paths.playlist + ": " + warning);
+  }
   if (a.json) {
     host.WriteText(TitlesJson(disc.model));
   } else {
@@ -106,33 +111,23 @@ void RunChapters(const Arguments& a, CliHost& host, const Reporter& report) {
   }
 }
 
-// The labels a title gives the streams, after its Read EVO.
-void LogTitleLabels(const TitleRun& run, const Reporter& report) {
-  std::string heading = "Title " + std::to_string(run.title.number);
-  if (!run.title.name.empty()) heading += " \"" + run.title.name + "\"";
-  report.log(heading + " labels the streams:");
-  for (const ListedTrack& track : run.tracks) report.log("   " + track.label);
-  report.log("");
-}
-
 // mkv, after Read EVO and the labels: the Matroska file of the ticked
 // streams. Returns mkvmerge's warnings.
-std::vector<std::string> RunMkv(const Arguments& a, const SourceSeries& series,
-                                const ReadEvoResult& found, const StreamSelection& selection,
-                                const std::optional<Disc>& disc,
-                                const std::optional<TitleRun>& title, AppState& state,
+std::vector<std::string> RunMkv(const Arguments& a, const ReadOutcome& read,
+                                const StreamSelection& selection, AppState& state,
                                 const ReadOptions& options, CliHost& host, const Reporter& report) {
+  const SourceSeries& series = read.series;
   MatroskaRequest request;
   request.series = series;
-  request.streams = found.streams;
-  request.file_streams = found.file_streams;
+  request.streams = read.found.streams;
+  request.file_streams = read.found.file_streams;
   request.selection = selection.Ticked();
   request.labels = selection.LabelsOf();
   request.output = a.output.value_or("");
   request.sup = a.sup;
-  if (title) {
-    request.title = title->title;
-    request.default_language = disc->model.default_language;
+  if (read.title) {
+    request.title = read.title->title;
+    request.default_language = read.disc->model.default_language;
   } else if (a.xpl) {
     // The playlist's names, chapters and title belong to a title that plays
     // exactly these files.
@@ -165,42 +160,16 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
   if (a.json) host.HideLog();
   // Before anything is read: without mkvmerge there is nothing to do.
   if (a.command == "mkv") FindMkvmerge();
+  if (a.all) return RunEveryTitle(a, options, CliHooks(host), state, host, report);
 
-  // A title is read whole: its clips are the series, and every one must be
-  // there before anything is read.
-  std::optional<Disc> disc;
-  std::optional<TitleRun> title;
-  if (a.title) {
-    disc = OpenDiscWarned(a.target, host);
-    title = MakeTitleRun(*disc, *a.title);
-    for (const std::string& skipped : title->skipped) host.WriteError("warning: " + skipped);
-    CheckClips(*title);
-    options.continue_series = true;
-  }
-  SourceSeries series = title ? title->series : FollowOnSeries(a.target, options.continue_series);
-  if (a.xpl) series.also_read.push_back(*a.xpl);  // never an output of the run
-  const std::string& source = series.files.front();
-
-  StreamSelection selection;
-  ResetSelection(selection);
-  const ReadEvoResult found = ReadEvo(state, series, options, report);
-  SelectFoundStreams(selection, found.streams);
-  if (CliHost::StopSignal() != 0) return 0;
-  std::vector<ListedTrack> listed;
-  if (title) {
-    listed = title->tracks;
-    LogTitleLabels(*title, report);
-  } else if (a.xpl) {
-    listed = ReadXpl(state, PlaylistJobFor(*a.xpl, found.series.base_name, a.target), report)
-                 .tracks;
-    if (CliHost::StopSignal() != 0) return 0;
-  }
-  if (title || a.xpl) {
-    ResetSelection(selection);
-    SelectListedTracks(selection, listed);
-  }
+  const ReadOutcome read =
+      ReadSource(state, ReadRequest{a.target, a.title, a.xpl, options}, report, CliHooks(host));
+  if (read.stopped) return 0;
+  const SourceSeries& series = read.series;
+  const std::optional<TitleRun>& title = read.title;
+  StreamSelection selection = read.selection;
   if (a.command == "read") {
-    if (a.json) host.WriteText(ReadJson(found, listed));
+    if (a.json) host.WriteText(ReadJson(read.found, read.listed));
     return 0;
   }
 
@@ -215,7 +184,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
 
   if (a.command == "mkv") {
     const std::vector<std::string> warnings =
-        RunMkv(a, series, found, selection, disc, title, state, options, host, report);
+        RunMkv(a, read, selection, state, options, host, report);
     if (warnings.empty()) return 0;
     host.WriteError("mkvmerge warned (" + std::to_string(warnings.size()) +
                     (warnings.size() == 1 ? " warning" : " warnings") +
@@ -236,14 +205,14 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     if (title) job.subpicture_languages = SubpictureLanguages(title->title);
     job.output_folder = folder;
     if (title && !title->title.chapters.empty()) {
-      job.chapters = MatroskaChapters(title->title, disc->model.default_language);
+      job.chapters = MatroskaChapters(title->title, read.disc->model.default_language);
     } else if (title) {
       report.log("Title " + std::to_string(title->title.number) +
                  " has no chapters: no chapter file is written.");
     }
     Demux(state, job, options, report, &host);
   } else {
-    if (const std::string why = RebuildRefusal(selection, source); !why.empty()) {
+    if (const std::string why = RebuildRefusal(selection, series.files.front()); !why.empty()) {
       throw Error(why);
     }
     Rebuild(state, RebuildJob{series, selection.Ticked(), folder}, options, report, &host);

@@ -12,6 +12,9 @@
 //   ReadXpl(state, job, report)               playlist/Xpl.h
 //   Rebuild(state, job, options, report)      rebuild/Rebuild.h
 //   MakeMatroska(state, request, options, report)   operations/Matroska.h
+//   ReadSource(state, request, report, hooks)  operations/ReadSource.h: a
+//       source or a disc's title read, labelled and ticked, as every
+//       operation on streams begins
 //
 // A disc's titles come from its playlist model (playlist/PlaylistModel.h):
 // OpenDisc and MakeTitleRun (operations/Title.h) turn a title into the
@@ -33,6 +36,7 @@
 #include "host/Roles.h"
 #include "operations/Chapters.h"
 #include "operations/Controls.h"
+#include "operations/EveryTitle.h"
 #include "operations/Demux.h"
 #include "operations/Matroska.h"
 #include "operations/MatroskaJson.h"
@@ -41,6 +45,7 @@
 #include "operations/ReadJson.h"
 #include "operations/Rules.h"
 #include "operations/StreamTimes.h"
+#include "operations/ReadSource.h"
 #include "operations/Title.h"
 #include "operations/TitlesJson.h"
 #include "playlist/Xpl.h"

@@ -25,6 +25,7 @@
 
 #include "engine/FileNames.h"
 #include "window/About.h"
+#include "window/DiscView.h"
 #include "window/Layout.h"
 #include "window/Logo.h"
 #include "window/MatroskaAction.h"
@@ -76,6 +77,12 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   };
   runDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
   aboutBox = [this] { vantrel::window::OpenAboutBox(this); };
+  questionBox = [this](const QString& text) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(vantrel::window::kApplicationTitle),
+                    text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec();
+  };
 
   f_ = vantrel::window::BuildForm(*this);
   placement_ = new vantrel::window::Placement(*this);
@@ -85,7 +92,8 @@ TfMain::TfMain(vantrel::AppState& state, QWidget* parent)
   Connect();
   AddShortcuts();
   new vantrel::ChapterMenu(*this, f_.tvXPL);
-  new vantrel::MatroskaAction(*this, f_.bDemux);
+  matroska_ = new vantrel::MatroskaAction(*this, f_.bDemux);
+  disc_view_ = new vantrel::DiscView(*this);
 
   // Drops of files on a control that takes text drops count as drops on the
   // window.
@@ -304,13 +312,28 @@ void TfMain::WMDropFiles(const QMimeData* data) {
 void TfMain::DropPath(const QString& path) {
   if (busy_) return;
   const std::string extension = vantrel::UpperAscii(vantrel::Extension(FromPath(path)));
+  // A disc folder, its playlist or an EVO of it opens the disc view too.
+  const std::string disc = vantrel::DiscView::DiscOf(FromPath(path));
   if (extension == ".EVO" || extension == ".VOB") {
     controls_.EVOadj(FromPath(path));
+    if (!disc.empty()) OpenDiscPath(ToPath(disc), false);
   } else if (extension == ".XPL") {
     controls_.XPLadj(FromPath(path));
+    if (!disc.empty()) OpenDiscPath(path, false);
+  } else if (!disc.empty()) {
+    OpenDiscPath(path);
   } else {
     ShowError("Cannot open file \"" + FromPath(path) +
               "\". Not an EVO or VOB source or an XPL playlist");
+  }
+}
+
+void TfMain::OpenDiscPath(const QString& path, bool shown) {
+  if (busy_) return;
+  try {
+    disc_view_->Open(FromPath(path), shown);
+  } catch (const std::exception& e) {
+    if (shown) ShowError(e.what());
   }
 }
 

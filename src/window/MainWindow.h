@@ -15,6 +15,7 @@ struct SettingsValues;
 
 namespace vantrel {
 class ChapterMenu;
+class DiscView;
 class MatroskaAction;
 }
 namespace vantrel::window {
@@ -55,6 +56,8 @@ class TfMain : public QMainWindow,
   std::function<bool(const QString& question)> confirmStop;
   std::function<bool(QFileDialog& dialog)> runDialog;
   std::function<void()> aboutBox;
+  // A question with Yes, No and Cancel; returns the QMessageBox button.
+  std::function<int(const QString& text)> questionBox;
 
   // The settings file, loaded at the first activation and written at close.
   QString settingsPath;
@@ -64,6 +67,12 @@ class TfMain : public QMainWindow,
   // A file named on the command line: taken as a drop once the window has
   // started (settings loaded, stream boxes reset).
   void OpenAtStart(const QString& path);
+  // Opens a disc in the disc view (its folder, its VPLST000.XPL, or an EVO
+  // in its HVDVD_TS folder) and shows the view; an error goes to the error
+  // box. Unshown (the disc of a source or playlist dropped), the titles are
+  // only loaded, and an error goes nowhere.
+  void OpenDiscPath(const QString& path, bool shown = true);
+  vantrel::DiscView& DiscViewOf() { return *disc_view_; }
   // Presses Read EVO, when it is enabled.
   void PressReadEvo();
 
@@ -128,6 +137,7 @@ class TfMain : public QMainWindow,
  private:
   friend class vantrel::ChapterMenu;  // saves chapters as an operation of the window
   friend class vantrel::MatroskaAction;  // makes a Matroska file as one
+  friend class vantrel::DiscView;        // runs a disc's titles as operations
 
   // What the controls do when used, and the window's keys.
   void Connect();
@@ -161,6 +171,8 @@ class TfMain : public QMainWindow,
   vantrel::AppState& state_;
   vantrel::window::FormControls f_;
   vantrel::window::Placement* placement_ = nullptr;
+  vantrel::MatroskaAction* matroska_ = nullptr;
+  vantrel::DiscView* disc_view_ = nullptr;
   // The read options as the Options page shows them, kept up to date as the
   // boxes change: an operation reads them while it runs.
   vantrel::ReadOptions read_options_;

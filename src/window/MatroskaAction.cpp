@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -12,6 +13,7 @@
 #include "engine/Run.h"
 #include "operations/Matroska.h"
 #include "operations/Title.h"
+#include "window/DiscView.h"
 #include "window/MainWindow.h"
 #include "window/Paths.h"
 #include "window/Widgets.h"
@@ -67,6 +69,37 @@ class StopQuestions : public OutputWatcher {
 
 }  // namespace
 
+MatroskaAction::Made MatroskaAction::OffersTitleInstead(const SourceSeries& series) {
+  const std::optional<PlaylistJob> job = window_.Model().SelectedTitleJob();
+  if (!job) return Made::Sources;
+  const PlaylistModel model = ReadPlaylist(job->path);
+  const PlaylistTitle* title = TitleOfSource(model, *job);
+  if (!title || title->clips.size() <= series.files.size()) return Made::Sources;
+  std::string clips, sources;
+  for (const PlaylistClip& clip : title->clips) clips += (clips.empty() ? "" : ", ") + clip.evo;
+  for (const std::string& file : series.files) {
+    sources += (sources.empty() ? "" : ", ") + NamePart(file);
+  }
+  std::string name = "Title " + std::to_string(title->number);
+  if (!title->name.empty()) name += " \"" + title->name + "\"";
+  const QString text = QString::fromStdString(
+      name + ", which the playlist selected, plays " + std::to_string(title->clips.size()) +
+      " clips (" + clips + "); the sources are only " + sources +
+      ".\n\nMake the whole title's Matroska file instead?\n\nYes: the title, with its "
+      "chapters, languages and name. No: only the sources.");
+  switch (window_.questionBox(text)) {
+    case QMessageBox::Yes:
+      break;
+    case QMessageBox::No:
+      return Made::Sources;
+    default:
+      return Made::Nothing;
+  }
+  window_.disc_view_->Open(job->path);
+  window_.disc_view_->ChooseTitle(title->number);
+  return Made::Title;
+}
+
 MatroskaAction::MatroskaAction(TfMain& window, QPushButton* demux)
     : QObject(&window), window_(window), demux_(demux) {
   dialog_ = new QFileDialog(&window, QStringLiteral("Make the Matroska file"));
@@ -105,9 +138,19 @@ void MatroskaAction::MakeMatroska() {
     if (controls.FoundStreams().empty()) {
       throw Error("No streams of \"" + window_.SourcePath() + "\" were read: press Read EVO first");
     }
+    // A title chosen in the disc view is what Make Matroska makes.
+    if (window_.disc_view_->ChosenTitle()) return window_.disc_view_->MakeMatroskaNow();
     MatroskaRequest request;
     request.series =
         FollowOnSeries(window_.SourcePath(), window_.ReadOptionsShown().continue_series);
+    switch (OffersTitleInstead(request.series)) {
+      case Made::Title:
+        return window_.disc_view_->MakeMatroskaNow();
+      case Made::Nothing:
+        return;
+      case Made::Sources:
+        break;
+    }
     request.streams = controls.FoundStreams();
     // The first time stamps of each file, when the last Read EVO read these.
     if (controls.FoundFiles() == request.series.files) {

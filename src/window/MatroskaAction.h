@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include "engine/Run.h"
+
 class QFileDialog;
 class QPoint;
 class QPushButton;
@@ -24,6 +26,11 @@ namespace vantrel {
 // time, Cancel stops it (asking first, as for Demux) and leaves no Matroska
 // file, errors go to the error box and mkvmerge's warnings to the log, with
 // a box saying that it warned.
+//
+// A title chosen in the disc view is made instead. When the title that the
+// last Read XPL selected plays more clips than the sources, the window says
+// so before the file dialog and offers the title (made as the disc view
+// makes it), the sources only, or nothing.
 class MatroskaAction : public QObject {
  public:
   MatroskaAction(TfMain& window, QPushButton* demux);
@@ -34,6 +41,10 @@ class MatroskaAction : public QObject {
 
  private:
   void ShowMenu(const QPoint& position);
+  // Asks whether to make the selected title instead of the sources, when it
+  // has more clips; for the title the disc view has it chosen.
+  enum class Made { Sources, Title, Nothing };
+  Made OffersTitleInstead(const SourceSeries& series);
 
   TfMain& window_;
   QPushButton* demux_;

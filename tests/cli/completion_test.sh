@@ -136,11 +136,14 @@ cases=(
   "vantrel-cli demux clip.VOB -o ''|ADV_OBJ HVDVD_TS My~Disc out"
   "vantrel-cli rebuild clip.VOB --output o|out"
   "vantrel-cli chapters . --title 1 -o n|notes.txt"
-  # mkv: a source, or a disc with --title, and the Matroska file after -o.
+  # mkv: a source, or a disc with --title or --all, and the Matroska file
+  # after -o (with --all, the folder).
   "vantrel-cli mkv HVDVD_TS/F|HVDVD_TS/FEATURE_1.EVO HVDVD_TS/FEATURE_2.evo"
   "vantrel-cli mkv --title 4 ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
   "vantrel-cli mkv clip.VOB -o n|notes.txt"
-  "vantrel-cli mkv clip.VOB --a|--audio"
+  "vantrel-cli mkv clip.VOB --a|--all --audio"
+  "vantrel-cli mkv --all ADV_OBJ/|ADV_OBJ/VPLST000.XPL"
+  "vantrel-cli mkv . --all -o o|out"
   # Slot lists.
   "vantrel-cli demux clip.VOB --audio ''|$audio_all"
   "vantrel-cli demux clip.VOB --sub n|none"

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -72,7 +73,9 @@ TEST_F(LayoutTest, ControlsKeepTheirAnchorsTextsAndStartStates) {
   TfMain& w = Start();
   EXPECT_EQ(w.windowTitle().toStdString(),
             std::string("Vantrel ") + VANTREL_VERSION + " (after a classic DVD demultiplexer)");
-  w.resize(600, 500);
+  // The menu bar above the client area takes its own height.
+  const int menu = w.menuBar()->height();
+  w.resize(600, 500 + menu);
   QCoreApplication::processEvents();
   for (const Control& c : kControls) {
     SCOPED_TRACE(c.name);
@@ -80,6 +83,7 @@ TEST_F(LayoutTest, ControlsKeepTheirAnchorsTextsAndStartStates) {
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->inherits(c.kind));
     QRect expected = c.at600x500;
+    if (widget == w.statusBar()) expected.translate(0, menu);
     if (expected.x() < 0) expected.moveLeft(widget->x());  // the logo: see below
     EXPECT_EQ(widget->geometry(), expected);
     EXPECT_EQ(widget->toolTip().toStdString(), c.tooltip);

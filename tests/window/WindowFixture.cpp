@@ -80,6 +80,10 @@ TfMain& WindowTest::Create() {
     questions_asked << question;
     return answer_yes;
   };
+  window->questionBox = [this](const QString& text) {
+    asked << text;
+    return question_answer;
+  };
   window->runDialog = [this](QFileDialog& d) {
     dialog_folders << d.directory().absolutePath();
     return dialog(d);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QMap>
 #include <QPoint>
 #include <QPushButton>
@@ -108,6 +109,10 @@ class WindowTest : public ::testing::Test {
   int questions = 0;        // times Cancel asked for confirmation
   QStringList questions_asked;  // what it asked
   bool answer_yes = false;  // the answer to it
+  // The questions with Yes, No and Cancel asked, and the button answered
+  // (QMessageBox::No unless a test says otherwise).
+  QStringList asked;
+  int question_answer = QMessageBox::No;
   // Runs a file dialog; the default cancels it. dialog_folders records the
   // start folder of every dialog shown.
   std::function<bool(QFileDialog&)> dialog;
