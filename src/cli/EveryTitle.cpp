@@ -3,15 +3,9 @@
 
 namespace vantrel {
 
-nlohmann::ordered_json EveryTitleJson(const std::vector<TitleFileReport>& reports) {
-  // The short report of each title; the full per-file Matroska report takes
-  // its place once the operations give one.
-  return TitleFileReports(reports);
-}
-
 int RunEveryTitle(const Arguments& a, const ReadOptions& options, const ReadHooks& hooks,
                   AppState& state, CliHost& host, const Reporter& report) {
-  EveryTitleRequest request{a.target, a.output.value_or(""), a.force, options};
+  EveryTitleRequest request{a.target, a.output.value_or(""), a.force, a.json, options};
   EveryTitleHooks every;
   every.read = hooks;
   every.title_finished = [&host](const TitleFileReport& made) {
@@ -21,7 +15,7 @@ int RunEveryTitle(const Arguments& a, const ReadOptions& options, const ReadHook
       MakeEveryTitle(state, request, report, &host, every);
   host.OperationFinished();
   if (a.json) {
-    host.WriteText(EveryTitleJson(reports).dump(2) + "\n");
+    host.WriteText(TitleFileReports(reports).dump(2) + "\n");
   } else {
     for (const TitleFileReport& made : reports) host.WriteLine(TitleFileSummary(made));
   }

@@ -14,12 +14,9 @@ namespace vantrel {
 
 // Makes every title's file; a title not made is said on stderr as it is
 // skipped. Then one summary line per title on stdout (with --json, the JSON
-// array of EveryTitleJson instead). Returns 1 when a title was not made or
+// array of TitleFileReports instead). Returns 1 when a title was not made or
 // mkvmerge warned, else 0.
 int RunEveryTitle(const Arguments& a, const ReadOptions& options, const ReadHooks& hooks,
                   AppState& state, CliHost& host, const Reporter& report);
-
-// The reports of `mkv --all --json`, one per title.
-nlohmann::ordered_json EveryTitleJson(const std::vector<TitleFileReport>& reports);
 
 }  // namespace vantrel

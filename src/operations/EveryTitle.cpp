@@ -8,6 +8,7 @@
 #include "engine/Error.h"
 #include "engine/FileNames.h"
 #include "operations/Matroska.h"
+#include "operations/MatroskaJson.h"
 
 namespace vantrel {
 
@@ -66,13 +67,15 @@ void MakeTitle(AppState& state, const Disc& disc, const EveryTitleRequest& reque
   matroska.title = read.title->title;
   matroska.default_language = disc.model.default_language;
   matroska.output = made.output;
-  const MatroskaResult result = MakeMatroska(state, matroska, request.options, report, watcher);
+  const MatroskaJob job = PlanMatroska(matroska);
+  const MatroskaResult result = MakeMatroska(state, job, request.options, report, watcher);
   if (result.cancelled) {
     made.state = TitleFileState::Cancelled;
     return;
   }
   made.state = TitleFileState::Made;
   made.warnings = result.warnings;
+  if (request.documents) made.file = MatroskaDocument(job, result);
 }
 
 }  // namespace
@@ -173,6 +176,7 @@ nlohmann::ordered_json TitleFileReports(const std::vector<TitleFileReport>& repo
     entry["state"] = StateName(report.state);
     entry["message"] = report.message;
     entry["warnings"] = report.warnings;
+    entry["file"] = report.file;
     array.push_back(std::move(entry));
   }
   return array;

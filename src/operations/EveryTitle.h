@@ -45,12 +45,16 @@ struct TitleFileReport {
   TitleFileState state = TitleFileState::NotMade;
   std::string message;                // why it was not made
   std::vector<std::string> warnings;  // mkvmerge's warnings
+  // The mkv document of the file made (MatroskaDocument), when the request
+  // asked for it; null otherwise.
+  nlohmann::ordered_json file;
 };
 
 struct EveryTitleRequest {
   std::string disc;    // as OpenDisc takes it
   std::string folder;  // an existing folder; empty for the working directory
   bool force = false;  // make a title again although its file is there
+  bool documents = false;  // fill each made title's TitleFileReport::file
   ReadOptions options;
 };
 
@@ -87,7 +91,8 @@ std::string TitleFileSummary(const TitleFileReport& report);
 
 // The reports as a JSON array, one object per title: {"title", "name",
 // "output", "state" ("made", "kept", "not made", "cancelled"), "message",
-// "warnings"}.
+// "warnings", "file": the mkv document of the file made (MatroskaDocument),
+// or null when the title was not made now or the request asked for none}.
 nlohmann::ordered_json TitleFileReports(const std::vector<TitleFileReport>& reports);
 
 }  // namespace vantrel

@@ -405,7 +405,7 @@ void DiscView::MakeEveryTitle() {
     if (chosen.isEmpty()) return;
 
     window_.ShowPage(Page::Status);
-    EveryTitleRequest request{disc_->paths.playlist, FromPath(chosen), false,
+    EveryTitleRequest request{disc_->paths.playlist, FromPath(chosen), false, false,
                               window_.read_options_};
     EveryTitleHooks hooks;
     hooks.read.warning = [this](const std::string& text) { window_.log("Warning: " + text); };
