@@ -414,6 +414,14 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
   const PlaylistTitle* title = request.title ? &*request.title : nullptr;
   job.tracks = MatroskaTracks(request.streams, request.selection, request.labels, title);
   job.subtitles = SubpictureTracks(request.selection, request.labels, title);
+  for (MatroskaTrack& track : job.subtitles) {
+    for (const FoundStream& found : request.streams) {
+      if (found.kind == Kind::Subpicture && found.slot == track.slot) {
+        track.stream_id = found.stream_id;
+        track.sub_id = found.sub_id;
+      }
+    }
+  }
   if (request.sup) job.subpictures = request.selection.subpicture;
   if (title != nullptr) {
     job.title = title->name;

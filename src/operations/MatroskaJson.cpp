@@ -41,8 +41,11 @@ Json MatroskaDocument(const MatroskaJob& job, const MatroskaResult& result) {
   for (const std::string& file : job.series.files) document["clips"].push_back(NamePart(file));
 
   document["tracks"] = Json::array();
-  for (std::size_t t = 0; t < job.tracks.size(); ++t) {
-    const MatroskaTrack& track = job.tracks[t];
+  // The video and audio tracks, then the VobSub tracks, as they are written.
+  std::vector<MatroskaTrack> tracks = job.tracks;
+  tracks.insert(tracks.end(), job.subtitles.begin(), job.subtitles.end());
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const MatroskaTrack& track = tracks[t];
     const int number = static_cast<int>(t) + 1;
     Json entry;
     entry["number"] = number;

@@ -89,7 +89,7 @@ TEST(EveryTitleCliTest, EveryTitleThatCanBeMadeAndARunAgainKeepsThem) {
   const nlohmann::json every = Reading(dir.File("out/") + kTitle4);
   EXPECT_EQ(every, Reading(dir.File("title4.mkv")));
   EXPECT_EQ(every["title"], "Episodes 1-3");
-  EXPECT_EQ(every["tracks"].size(), 6u);
+  EXPECT_EQ(every["tracks"].size(), 8u);  // video, five audio, two VobSub
   EXPECT_EQ(every["chapters"][0].value("num_entries", 0), 6);
 
   // Again: both files are kept as they are, the missing clips still said.

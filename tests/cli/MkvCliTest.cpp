@@ -165,11 +165,14 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
                 "</PrimaryAudioVideoClip>";
   }
   std::ofstream(disc + "/ADV_OBJ/VPLST000.XPL") << playlist + "</Title></TitleSet></Playlist>";
-  // mkvmerge as found on the PATH, each run written down.
+  // mkvmerge as found on the PATH, each run written down on one line, with
+  // the arguments of its option file when it is given one.
   const std::string bin = dir.File("bin");
   fs::create_directories(bin);
   std::ofstream(bin + "/mkvmerge")
-      << "#!/bin/sh\necho \"$*\" >> " + Quote(dir.File("runs")) + "\nexec " +
+      << "#!/bin/sh\n{ echo \"$*\"; case \"$1\" in @*) tr '\\n' ' ' < \"${1#@}\";; esac; echo; } "
+         "| tr -d '\\n' >> " +
+             Quote(dir.File("runs")) + "\necho >> " + Quote(dir.File("runs")) + "\nexec " +
              fixture::Output("command -v mkvmerge | tr -d '\\n'") + " \"$@\"\n";
   fs::permissions(bin + "/mkvmerge", fs::perms::owner_all);
   const std::string out = dir.File("out");
@@ -192,7 +195,7 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::vector<std::string> runs = Lines(ReadText(dir.File("runs")));
   // Identified once; the probe of the first seconds, then the whole mux.
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_NE(runs[1].find("--split parts:-5s"), std::string::npos);
+  EXPECT_NE(runs[1].find("\"parts:-5s\""), std::string::npos) << runs[1];
   EXPECT_NE(runs[0].find(" -J "), std::string::npos);
   EXPECT_NE(runs[0].find("EPISODE_PART_01.EVO"), std::string::npos);
   const nlohmann::json j =

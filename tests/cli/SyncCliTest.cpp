@@ -100,8 +100,10 @@ TEST(SyncCliTest, EverySampleTitleIsInSyncAtTheStartAndAfterEachJoinAsFfprobeRea
   for (const SampleTitle& title : titles) {
     const std::string name = std::string(title.disc) + std::to_string(title.number) + ".mkv";
     SCOPED_TRACE(name);
+    // Video and audio here; the subpictures' times are checked with their
+    // VobSub tracks (MatroskaEpisodes).
     const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + title.disc + " --title " +
-                               std::to_string(title.number) + " --no-details -o " + name,
+                               std::to_string(title.number) + " --no-details --sub none -o " + name,
                            dir);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(" of the source against the video at the start and after "),

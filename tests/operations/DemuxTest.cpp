@@ -306,7 +306,7 @@ TEST_F(DemuxTest, AnOutputThatCannotBeOpenedEmptiesNothing) {
     for (const std::string& file : {source, earlier, Out("FEATURE_1.DD.stream.01.mpa")}) {
       EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
     }
-    EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
+    EXPECT_TRUE(host.Enabled(Button::Demux) && host.Enabled(Button::Rebuild));  // given back
   }
 }
 
@@ -409,7 +409,7 @@ TEST_F(DemuxTest, AFullDiskEndsWithStreamWriteError) {
   }
   EXPECT_FALSE(fs::exists(Out("FEATURE_1.DD+.stream.00.mpa")));  // made by the run: removed
   EXPECT_TRUE(fixture::IsUnlocked(dir.File("HVDVD_TS/FEATURE_1.EVO")));
-  EXPECT_FALSE(host.Enabled(Button::Demux) || host.Enabled(Button::Rebuild));
+  EXPECT_TRUE(host.Enabled(Button::Demux) && host.Enabled(Button::Rebuild));  // given back
   EXPECT_FALSE(host.cancel_enabled);
   for (const auto& line : host.lines) EXPECT_NE(line, "Done.");
 }

@@ -167,7 +167,8 @@ class FaultInjection : public ::testing::Test {
         break;
       case Button::Demux:
       case Button::Rebuild:
-        EXPECT_FALSE(o.demux || o.rebuild);
+        // A failed pass gives the buttons back the states they had.
+        EXPECT_TRUE(o.demux && o.rebuild);
         break;
       case Button::ReadXpl:
         EXPECT_TRUE(o.read_xpl);

@@ -892,12 +892,12 @@ const ErrorCase kErrorCases[] = {
      }},
     {"disk_full", [](RebuildTest&, faults::Plan& p) { p.fail_write_after_bytes = 300000; },
      [](const RebuildTest& t) {
-       return "Stream write error on \"" + t.dir.File("HVDVD_TS/FEATURE_1.rebuilt.EVO") +
+       return "Stream write error on \"" + t.OutputPath() +
               "\". No space left on device";
      }},
     {"delayed_write_error_at_close", [](RebuildTest&, faults::Plan& p) { p.fail_close = true; },
      [](const RebuildTest& t) {
-       return "Stream write error on \"" + t.dir.File("HVDVD_TS/FEATURE_1.rebuilt.EVO") +
+       return "Stream write error on \"" + t.OutputPath() +
               "\". Input/output error";
      }},
     {"read_error",
@@ -932,8 +932,9 @@ TEST_P(RebuildErrorTest, EndsWithTheErrorAndClosesBothFiles) {
     EXPECT_TRUE(fixture::IsUnlocked(file)) << file;
   }
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "Done."), 0);
-  EXPECT_FALSE(host.Enabled(Button::Demux));
-  EXPECT_FALSE(host.Enabled(Button::Rebuild));
+  // A failed pass gives the buttons back the states they had.
+  EXPECT_TRUE(host.Enabled(Button::Demux));
+  EXPECT_TRUE(host.Enabled(Button::Rebuild));
   EXPECT_FALSE(host.cancel_enabled);
 }
 

@@ -204,13 +204,9 @@ TEST_F(DiscViewTest, TitleFourAndEveryTitleAsVantrelCliMakesThem) {
   Answer(every);
   Click(Find("bMakeEvery"));
   sampler.stop();
-  EXPECT_EQ(MkvFiles(every),
-            (std::vector<std::string>{"Title 02 - Feature Presentation.2bitRLC.stream.00.English.sup",
-                                      "Title 02 - Feature Presentation.8bitRLC.stream.01.EnglishSDH.sup",
-                                      "Title 02 - Feature Presentation.mkv",
-                                      "Title 04 - Episodes 1-3.2bitRLC.stream.00.English.sup",
-                                      "Title 04 - Episodes 1-3.2bitRLC.stream.01.Deutsch.sup",
-                                      "Title 04 - Episodes 1-3.mkv"}));
+  // The subpictures are VobSub tracks inside the files: nothing beside them.
+  EXPECT_EQ(MkvFiles(every), (std::vector<std::string>{"Title 02 - Feature Presentation.mkv",
+                                                       "Title 04 - Episodes 1-3.mkv"}));
   EXPECT_EQ(Reading(every + "/Title 04 - Episodes 1-3.mkv"), Reading(work.Path() + "/cli4.mkv"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], QStringLiteral("2 titles were not made; the log says why."));
@@ -295,7 +291,7 @@ TEST_F(DiscViewTest, MakeMatroskaOfAPartOfATitleOffersTheTitle) {
   const nlohmann::json j = Reading(out + "/episodes.mkv");
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
-  EXPECT_EQ(j["tracks"].size(), 6u);
+  EXPECT_EQ(j["tracks"].size(), 8u);  // video, five audio, two VobSub
 }
 
 }  // namespace

@@ -182,15 +182,17 @@ TEST_F(MatroskaActionTest, AnotherDiscsSourceGetsNoNamesFromAnEarlierPlaylist) {
   AnswerDialog(mkv);
   MakeFromMenu();
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-  EXPECT_TRUE(window->LogLines().contains(QStringLiteral(
-      "No playlist title plays exactly FEATURE_1.EVO and its follow-on files: the stream labels "
-      "name the tracks.")));
+  // The new source forgot the playlist read before it, so no title is
+  // looked for.
   const nlohmann::json made = Identification(mkv);
   EXPECT_EQ(made["container"]["properties"].value("title", ""), "");
   EXPECT_TRUE(made["chapters"].empty());
   for (const auto& track : made["tracks"]) {
     const std::string name = track["properties"].value("track_name", "");
-    EXPECT_NE(name.find(".stream."), std::string::npos) << name;
+    // The labels: "DTS.6ch.stream.01", "Subpicture.00".
+    EXPECT_TRUE(name.find(".stream.") != std::string::npos || name.find("Subpicture.") == 0 ||
+                name.find("Ext.Subpicture.") == 0)
+        << name;
     EXPECT_EQ(track["properties"].value("language", "und"), "und") << name;
   }
 }
