@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/MatroskaCheck.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,6 +25,69 @@ namespace vantrel {
 
 namespace {
 
+// FFmpeg's libraries are opened when a file is first read back, not when the
+// program starts: linked in, with the hundred libraries they bring, they
+// cost every run of vantrel-cli some 70 ms and 25 MiB before it does
+// anything. The names are those of the libraries the headers belong to.
+#define VANTREL_SONAME(lib, major) "lib" lib ".so." #major
+#define VANTREL_SONAME_OF(lib, major) VANTREL_SONAME(lib, major)
+struct Libav {
+  decltype(&::av_strerror) strerror = nullptr;
+  decltype(&::av_log_set_level) log_set_level = nullptr;
+  decltype(&::av_dict_get) dict_get = nullptr;
+  decltype(&::avcodec_get_name) codec_name = nullptr;
+  decltype(&::av_packet_alloc) packet_alloc = nullptr;
+  decltype(&::av_packet_free) packet_free = nullptr;
+  decltype(&::av_packet_unref) packet_unref = nullptr;
+  decltype(&::avformat_open_input) open_input = nullptr;
+  decltype(&::avformat_close_input) close_input = nullptr;
+  decltype(&::avformat_find_stream_info) find_stream_info = nullptr;
+  decltype(&::av_read_frame) read_frame = nullptr;
+  decltype(&::av_seek_frame) seek_frame = nullptr;
+  std::string missing;  // what could not be loaded, or empty
+};
+
+template <typename F>
+void Symbol(void* library, const char* name, F& function, std::string& missing) {
+  if (library != nullptr) function = reinterpret_cast<F>(dlsym(library, name));
+  if (function == nullptr && missing.empty()) missing = name;
+}
+
+Libav LoadLibav() {
+  Libav av;
+  void* util = dlopen(VANTREL_SONAME_OF("avutil", LIBAVUTIL_VERSION_MAJOR), RTLD_NOW);
+  void* codec = dlopen(VANTREL_SONAME_OF("avcodec", LIBAVCODEC_VERSION_MAJOR), RTLD_NOW);
+  void* format = dlopen(VANTREL_SONAME_OF("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW);
+  if (util == nullptr || codec == nullptr || format == nullptr) {
+    const char* error = dlerror();
+    av.missing = error != nullptr ? error : "FFmpeg's libraries cannot be loaded";
+    return av;
+  }
+  Symbol(util, "av_strerror", av.strerror, av.missing);
+  Symbol(util, "av_log_set_level", av.log_set_level, av.missing);
+  Symbol(util, "av_dict_get", av.dict_get, av.missing);
+  Symbol(codec, "avcodec_get_name", av.codec_name, av.missing);
+  Symbol(codec, "av_packet_alloc", av.packet_alloc, av.missing);
+  Symbol(codec, "av_packet_free", av.packet_free, av.missing);
+  Symbol(codec, "av_packet_unref", av.packet_unref, av.missing);
+  Symbol(format, "avformat_open_input", av.open_input, av.missing);
+  Symbol(format, "avformat_close_input", av.close_input, av.missing);
+  Symbol(format, "avformat_find_stream_info", av.find_stream_info, av.missing);
+  Symbol(format, "av_read_frame", av.read_frame, av.missing);
+  Symbol(format, "av_seek_frame", av.seek_frame, av.missing);
+  return av;
+}
+
+// The loaded functions; throws Error when FFmpeg's libraries are missing.
+const Libav& Av() {
+  static const Libav av = LoadLibav();
+  if (!av.missing.empty()) {
+    throw Error("Cannot read back Matroska files: FFmpeg's libavformat cannot be loaded (" +
+                av.missing + "); install the Debian package \"libavformat59\".");
+  }
+  return av;
+}
+
 // How far before a clip's first video frame reading starts, beyond the
 // earliest track's offset, and how far after it reading goes beyond the
 // latest track's: a sparse subtitle track's first entry comes that late.
@@ -34,7 +99,7 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  Av().strerror(code, text, sizeof text);
   return text;
 }
 
@@ -64,16 +129,16 @@ std::string CodecName(AVCodecID id) {
     default:
       break;
   }
-  const char* name = avcodec_get_name(id);
+  const char* name = Av().codec_name(id);
   if (id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT) return "LPCM";
   return name != nullptr ? name : "unknown";
 }
 
 struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  void operator()(AVFormatContext* context) const { Av().close_input(&context); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { Av().packet_free(&packet); }
 };
 
 // A track's first time stamp (milliseconds) at or after a threshold.
@@ -87,14 +152,14 @@ class Reader {
   explicit Reader(const std::string& path) : path_(path) {
     // The check speaks through its own messages; libavformat's own lines
     // would land on the terminal of the window or in the CLI's log.
-    av_log_set_level(AV_LOG_QUIET);
+    Av().log_set_level(AV_LOG_QUIET);
     AVFormatContext* context = nullptr;
-    if (const int status = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    if (const int status = Av().open_input(&context, path.c_str(), nullptr, nullptr);
         status < 0) {
       throw Error(CannotRead(path, AvError(status)));
     }
     context_.reset(context);
-    packet_.reset(av_packet_alloc());
+    packet_.reset(Av().packet_alloc());
     if (!packet_) throw Error(CannotRead(path, std::strerror(ENOMEM)));
   }
 
@@ -112,8 +177,8 @@ class Reader {
   void SeekBefore(int stream, double ms) {
     const AVRational base = context_->streams[stream]->time_base;
     const int64_t ts = static_cast<int64_t>(std::floor(ms / 1000.0 * base.den / base.num));
-    if (av_seek_frame(context_.get(), stream, std::max<int64_t>(ts, 0), AVSEEK_FLAG_BACKWARD) < 0) {
-      av_seek_frame(context_.get(), stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (Av().seek_frame(context_.get(), stream, std::max<int64_t>(ts, 0), AVSEEK_FLAG_BACKWARD) < 0) {
+      Av().seek_frame(context_.get(), stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     }
   }
 
@@ -121,13 +186,13 @@ class Reader {
   // each watched stream's earliest time stamp at or after its threshold.
   void ReadUntil(double until_ms, std::map<int, Earliest>& watched) {
     while (true) {
-      const int status = av_read_frame(context_.get(), packet_.get());
+      const int status = Av().read_frame(context_.get(), packet_.get());
       if (status == AVERROR_EOF) return;
       if (status < 0) throw Error(CannotRead(path_, AvError(status)));
       const int index = packet_->stream_index;
       const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
       const AVRational base = context_->streams[index]->time_base;
-      av_packet_unref(packet_.get());
+      Av().packet_unref(packet_.get());
       if (ts == AV_NOPTS_VALUE) continue;
       const double ms = static_cast<double>(ts) * 1000.0 * base.num / base.den;
       if (const auto found = watched.find(index); found != watched.end()) {
@@ -176,7 +241,7 @@ MatroskaFacts ReadMatroskaFacts(const std::string& path) {
   }
   for (unsigned i = 0; i < context->nb_chapters; ++i) {
     const AVChapter* chapter = context->chapters[i];
-    const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+    const AVDictionaryEntry* title = Av().dict_get(chapter->metadata, "title", nullptr, 0);
     facts.chapters.push_back({static_cast<double>(chapter->start) * 1000.0 *
                                   chapter->time_base.num / chapter->time_base.den,
                               title != nullptr && title->value != nullptr ? title->value : ""});
