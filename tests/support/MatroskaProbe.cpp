@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,22 @@
 #include "support/Commands.h"
 
 namespace vantrel::fixture {
+
+nlohmann::json MkvmergeReading(const std::string& mkv) {
+  nlohmann::json j = nlohmann::json::parse(Output("mkvmerge -J " + Quote(mkv)));
+  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& node) {
+    if (node.is_object()) {
+      for (const char* key : {"file_name", "segment_uid", "uid", "date_local", "date_utc"}) {
+        node.erase(key);
+      }
+    }
+    if (node.is_object() || node.is_array()) {
+      for (auto& child : node) strip(child);
+    }
+  };
+  strip(j);
+  return j;
+}
 
 namespace {
 

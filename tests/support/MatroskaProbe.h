@@ -5,10 +5,15 @@
 // disc's "Episodes 1-3" title: where each audio track stands against the
 // video at the start and after each join, compared with the source.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace vantrel::fixture {
+
+// What mkvmerge reads of a Matroska file (mkvmerge -J), without what differs
+// from one run to the next or names the file: file names, UIDs and dates.
+nlohmann::json MkvmergeReading(const std::string& mkv);
 
 // An audio track's start against the video in one clip: in the Matroska file
 // (its first packet of the clip less the video's first packet of the clip)

@@ -17,6 +17,7 @@
 
 #include "WindowFixture.h"
 #include "support/Commands.h"
+#include "support/MatroskaProbe.h"
 #include "window/DiscView.h"
 
 namespace vantrel::window_test {
@@ -25,22 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::Quote;
 
-// What mkvmerge reads of a Matroska file, without names, UIDs and dates.
-nlohmann::json Reading(const std::string& mkv) {
-  nlohmann::json j = nlohmann::json::parse(fixture::Output("mkvmerge -J " + Quote(mkv)));
-  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& node) {
-    if (node.is_object()) {
-      for (const char* key : {"file_name", "segment_uid", "uid", "date_local", "date_utc"}) {
-        node.erase(key);
-      }
-    }
-    if (node.is_object() || node.is_array()) {
-      for (auto& child : node) strip(child);
-    }
-  };
-  strip(j);
-  return j;
-}
 
 std::vector<std::string> MkvFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -192,7 +177,7 @@ TEST_F(DiscViewTest, TitleFourAndEveryTitleAsVantrelCliMakesThem) {
           " mkv disc --title 4 --no-details -o cli4.mkv",
       work);
   ASSERT_EQ(cli.exit_code, 0) << cli.err;
-  EXPECT_EQ(Reading(out + "/title4.mkv"), Reading(work.Path() + "/cli4.mkv"));
+  EXPECT_EQ(fixture::MkvmergeReading(out + "/title4.mkv"), fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
   EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& text) {
     return text.startsWith(QStringLiteral("Title 1 of 1"));
   })) << progress.join('|').toStdString();
@@ -207,7 +192,7 @@ TEST_F(DiscViewTest, TitleFourAndEveryTitleAsVantrelCliMakesThem) {
   // The subpictures are VobSub tracks inside the files: nothing beside them.
   EXPECT_EQ(MkvFiles(every), (std::vector<std::string>{"Title 02 - Feature Presentation.mkv",
                                                        "Title 04 - Episodes 1-3.mkv"}));
-  EXPECT_EQ(Reading(every + "/Title 04 - Episodes 1-3.mkv"), Reading(work.Path() + "/cli4.mkv"));
+  EXPECT_EQ(fixture::MkvmergeReading(every + "/Title 04 - Episodes 1-3.mkv"), fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], QStringLiteral("2 titles were not made; the log says why."));
   const QStringList log = window->LogLines();
@@ -288,7 +273,7 @@ TEST_F(DiscViewTest, MakeMatroskaOfAPartOfATitleOffersTheTitle) {
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(window->DiscViewOf().ChosenTitle(), 4);
-  const nlohmann::json j = Reading(out + "/episodes.mkv");
+  const nlohmann::json j = fixture::MkvmergeReading(out + "/episodes.mkv");
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
   EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
   EXPECT_EQ(j["tracks"].size(), 8u);  // video, five audio, two VobSub

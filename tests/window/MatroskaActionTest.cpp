@@ -20,6 +20,7 @@
 #include "WindowFixture.h"
 #include "support/TempDir.h"
 #include "support/Commands.h"
+#include "support/MatroskaProbe.h"
 
 namespace vantrel::window_test {
 namespace {
@@ -29,23 +30,6 @@ using fixture::Quote;
 
 using fixture::FolderNames;
 
-// mkvmerge's identification of a Matroska file, without what differs from
-// one run to the next or names the file.
-nlohmann::json Identification(const std::string& mkv) {
-  nlohmann::json j = nlohmann::json::parse(fixture::Output("mkvmerge -J " + Quote(mkv)));
-  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& node) {
-    if (node.is_object()) {
-      for (const char* key : {"file_name", "segment_uid", "uid", "date_local", "date_utc"}) {
-        node.erase(key);
-      }
-    }
-    if (node.is_object() || node.is_array()) {
-      for (auto& child : node) strip(child);
-    }
-  };
-  strip(j);
-  return j;
-}
 
 // The ticked slots of a kind, as vantrel-cli's --audio and --sub take them.
 std::string SlotList(const std::array<bool, 16>& ticked) {
@@ -151,8 +135,8 @@ TEST_F(MatroskaActionTest, MakesTheFileVantrelCliMakes) {
     ASSERT_EQ(fixture::Run(command), 0) << command;
 
     EXPECT_EQ(FolderNames(folder), FolderNames(cli_folder));
-    const nlohmann::json made = Identification(mkv);
-    EXPECT_EQ(made, Identification(cli_folder + "/" + c.mkv));
+    const nlohmann::json made = fixture::MkvmergeReading(mkv);
+    EXPECT_EQ(made, fixture::MkvmergeReading(cli_folder + "/" + c.mkv));
     EXPECT_EQ(made["container"]["properties"].value("title", ""), c.title);
     EXPECT_EQ(made["chapters"].size(), c.chapter_editions);
     std::size_t vobsub = 0;
@@ -184,7 +168,7 @@ TEST_F(MatroskaActionTest, AnotherDiscsSourceGetsNoNamesFromAnEarlierPlaylist) {
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   // The new source forgot the playlist read before it, so no title is
   // looked for.
-  const nlohmann::json made = Identification(mkv);
+  const nlohmann::json made = fixture::MkvmergeReading(mkv);
   EXPECT_EQ(made["container"]["properties"].value("title", ""), "");
   EXPECT_TRUE(made["chapters"].empty());
   for (const auto& track : made["tracks"]) {
