@@ -11,8 +11,7 @@ int RunEveryTitle(const Arguments& a, const ReadOptions& options, const ReadHook
   every.title_finished = [&host](const TitleFileReport& made) {
     if (made.state == TitleFileState::NotMade) host.WriteError(TitleFileSummary(made));
   };
-  const std::vector<TitleFileReport> reports =
-      MakeEveryTitle(state, request, report, &host, every);
+  const std::vector<TitleFileReport> reports = MakeEveryTitle(state, request, report, &host, every);
   host.OperationFinished();
   if (a.json) {
     host.WriteText(TitleFileReports(reports).dump(2) + "\n");

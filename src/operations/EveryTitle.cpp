@@ -52,8 +52,7 @@ const char* StateName(TitleFileState state) {
 void MakeTitle(AppState& state, const Disc& disc, const EveryTitleRequest& request,
                const Reporter& report, OutputWatcher* watcher, const EveryTitleHooks& hooks,
                TitleFileReport& made) {
-  const ReadOutcome read =
-      ReadTitle(state, disc, made.number, request.options, report, hooks.read);
+  const ReadOutcome read = ReadTitle(state, disc, made.number, request.options, report, hooks.read);
   if (read.stopped || read.found.cancelled) {
     made.state = TitleFileState::Cancelled;
     return;

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -234,13 +234,12 @@ struct MkvmergeTrackId {
 // Nothing when a cancel stopped mkvmerge. Throws Error "Cannot read file
 // "<file>". mkvmerge: TEXT" when mkvmerge does not take the file.
 std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mkvmerge,
-                                                           const std::string& file,
-                                                           AppState& state,
+                                                           const std::string& file, AppState& state,
                                                            const Reporter& report) {
   std::string text;
   const std::optional<int> status =
-      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state,
-                  report, [&text](const std::string& line) { text += line + "\n"; });
+      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
+                  [&text](const std::string& line) { text += line + "\n"; });
   if (!status) return std::nullopt;
   const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
   auto failure = [&file](const std::string& reason) {
@@ -337,14 +336,16 @@ std::optional<std::vector<std::vector<int>>> MapTracks(const std::string& mkvmer
 
 std::string FindMkvpropedit() {
   if (std::optional<std::string> program = FindProgram("mkvpropedit")) return *program;
-  throw Error(std::string("Cannot run mkvpropedit. It is not on the PATH; install the Debian package \"") +
-              kMkvmergePackage + "\".");
+  throw Error(
+      std::string("Cannot run mkvpropedit. It is not on the PATH; install the Debian package \"") +
+      kMkvmergePackage + "\".");
 }
 
 std::string FindMkvmerge() {
   if (std::optional<std::string> program = FindProgram("mkvmerge")) return *program;
-  throw Error(std::string("Cannot run mkvmerge. It is not on the PATH; install the Debian package \"") +
-              kMkvmergePackage + "\".");
+  throw Error(
+      std::string("Cannot run mkvmerge. It is not on the PATH; install the Debian package \"") +
+      kMkvmergePackage + "\".");
 }
 
 std::vector<MatroskaTrack> MatroskaTracks(const std::vector<FoundStream>& found,
@@ -431,8 +432,8 @@ MatroskaJob PlanMatroska(const MatroskaRequest& request) {
     }
   }
   struct stat info {};
-  const bool folder = request.output.empty() ||
-                      (stat(request.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  const bool folder =
+      request.output.empty() || (stat(request.output.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
   job.output = folder ? DefaultMatroskaName(request.output, request.series) : request.output;
   return job;
 }
@@ -504,8 +505,8 @@ bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const R
   if (!status) return false;
   if (*status != 0 && *status != 1) {
     throw Error(CannotCreate(
-        job.output, "mkvpropedit: " + (!error.empty() ? error : "ended with status " +
-                                                                    std::to_string(*status))));
+        job.output, "mkvpropedit: " +
+                        (!error.empty() ? error : "ended with status " + std::to_string(*status))));
   }
   return true;
 }
@@ -516,8 +517,7 @@ bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const R
 // stopped it.
 bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
          const ReadOptions& options, const std::string& placeholder, const Reporter& report,
-         OutputWatcher* watcher,
-         MatroskaResult& result) {
+         OutputWatcher* watcher, MatroskaResult& result) {
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
   const auto ids = MapTracks(mkvmerge, job, state, report);
@@ -588,9 +588,10 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     if (!status) return false;
     // 0: done; 1: done with warnings; anything else: failed.
     if (*status != 0 && *status != 1) {
-      const std::string reason = !errors.empty()       ? errors.front()
-                                 : !last_other.empty() ? last_other
-                                                       : "ended with status " + std::to_string(*status);
+      const std::string reason = !errors.empty() ? errors.front()
+                                 : !last_other.empty()
+                                     ? last_other
+                                     : "ended with status " + std::to_string(*status);
       throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
     }
     if (*status == 1 && result.warnings.empty()) {
@@ -640,8 +641,9 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     // keeps the marks of the files' starts.
     MatroskaJob first = job;
     first.title.clear();
-    synced = MuxInSync(first, *ids, vobsub->FirstRun(), probe, run,
-                       [](const std::string&) { return true; }, report);
+    synced = MuxInSync(
+        first, *ids, vobsub->FirstRun(), probe, run, [](const std::string&) { return true; },
+        report);
     if (!synced) return false;
     std::vector<std::string> kept;  // units mkvmerge would not keep
     const auto second = vobsub->Prepare(state, options, report, made, chapter_file, kept);
@@ -681,9 +683,8 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaRequest& request,
   return MakeMatroska(state, PlanMatroska(request), options, report, watcher);
 }
 
-MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned,
-                            const ReadOptions& options, const Reporter& report,
-                            OutputWatcher* watcher) {
+MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned, const ReadOptions& options,
+                            const Reporter& report, OutputWatcher* watcher) {
   MatroskaJob job = planned;
   job.series = WithFilesBeside(planned.series);
   const std::string mkvmerge = FindMkvmerge();

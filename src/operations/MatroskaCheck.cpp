@@ -154,8 +154,7 @@ class Reader {
     // would land on the terminal of the window or in the CLI's log.
     Av().log_set_level(AV_LOG_QUIET);
     AVFormatContext* context = nullptr;
-    if (const int status = Av().open_input(&context, path.c_str(), nullptr, nullptr);
-        status < 0) {
+    if (const int status = Av().open_input(&context, path.c_str(), nullptr, nullptr); status < 0) {
       throw Error(CannotRead(path, AvError(status)));
     }
     context_.reset(context);
@@ -177,7 +176,8 @@ class Reader {
   void SeekBefore(int stream, double ms) {
     const AVRational base = context_->streams[stream]->time_base;
     const int64_t ts = static_cast<int64_t>(std::floor(ms / 1000.0 * base.den / base.num));
-    if (Av().seek_frame(context_.get(), stream, std::max<int64_t>(ts, 0), AVSEEK_FLAG_BACKWARD) < 0) {
+    if (Av().seek_frame(context_.get(), stream, std::max<int64_t>(ts, 0), AVSEEK_FLAG_BACKWARD) <
+        0) {
       Av().seek_frame(context_.get(), stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     }
   }

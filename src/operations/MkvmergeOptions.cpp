@@ -59,9 +59,8 @@ bool TitleSetAfterwards(const std::string& title) {
 
 std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
                                            const std::vector<std::vector<int>>& ids,
-                                           const std::vector<std::string>& sources,
-                                           bool chapters, const std::string& output,
-                                           const MuxTweaks& tweaks) {
+                                           const std::vector<std::string>& sources, bool chapters,
+                                           const std::string& output, const MuxTweaks& tweaks) {
   std::vector<std::string> args = {"--ui-language", kUiLanguage, "--gui-mode", "-o", output};
   if (!job.title.empty() && !TitleSetAfterwards(job.title)) {
     args.insert(args.end(), {"--title", job.title});
@@ -108,8 +107,7 @@ std::vector<std::string> MkvmergeArguments(const MatroskaJob& job,
         args.insert(args.end(), {"--track-name", id + track.name});
         if (!track.language.empty()) args.insert(args.end(), {"--language", id + track.language});
         if (track.kind == Kind::Audio) {
-          args.insert(args.end(),
-                      {"--default-track-flag", id + (track.default_track ? "1" : "0")});
+          args.insert(args.end(), {"--default-track-flag", id + (track.default_track ? "1" : "0")});
         }
       }
     }

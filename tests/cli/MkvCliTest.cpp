@@ -50,8 +50,8 @@ TEST(MkvCliTest, WithoutMkvmergeOnThePathItSaysWhichPackageToInstall) {
   if (feature.empty()) GTEST_SKIP() << "the sample disc was not built";
   const std::string work = dir.File("work");
   fs::create_directories(work);
-  const Result r = Shell("PATH=/nonexistent " + Quote(VANTREL_CLI) + " mkv " + Quote(feature),
-                         dir, work);
+  const Result r =
+      Shell("PATH=/nonexistent " + Quote(VANTREL_CLI) + " mkv " + Quote(feature), dir, work);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "vantrel-cli: Cannot run mkvmerge. It is not on the PATH; install the Debian package "
@@ -76,8 +76,8 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   if (fixture::CopySampleDisc(dir).empty()) GTEST_SKIP() << "the sample disc was not built";
   const std::string out = dir.File("out");
   fs::create_directories(out);
-  const Result r = Shell(Quote(VANTREL_CLI) + " mkv disc --title 4 --no-details -o out", dir,
-                         dir.Path());
+  const Result r =
+      Shell(Quote(VANTREL_CLI) + " mkv disc --title 4 --no-details -o out", dir, dir.Path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string base = "EPISODE_1_EPISODE_2_EPISODE_3";
@@ -99,18 +99,17 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
       "2bitRLC.stream.01.Deutsch: 7 subpicture units",
       "Done.",
   };
-  EXPECT_NE(std::search(log.begin(), log.end(), tracks.begin(), tracks.end()), log.end())
-      << r.out;
+  EXPECT_NE(std::search(log.begin(), log.end(), tracks.begin(), tracks.end()), log.end()) << r.out;
   EXPECT_NE(std::find(log.begin(), log.end(), "Title 4 \"Episodes 1-3\" labels the streams:"),
             log.end());
 
   const std::string mkv = out + "/" + base + ".mkv";
   const nlohmann::json j = nlohmann::json::parse(fixture::Output("mkvmerge -J " + Quote(mkv)));
   EXPECT_EQ(j["container"]["properties"].value("title", ""), "Episodes 1-3");
-  const std::vector<std::string> expected = {
-      "VC-1 VC-1.stream.0 und 1",   "E-AC-3 English eng 1", "AC-3 Deutsch ger 0",
-      "DTS English eng 0",          "PCM Deutsch ger 0",    "TrueHD Commentary eng 0",
-      "VobSub English eng 0",       "VobSub Deutsch ger 0"};
+  const std::vector<std::string> expected = {"VC-1 VC-1.stream.0 und 1", "E-AC-3 English eng 1",
+                                             "AC-3 Deutsch ger 0",       "DTS English eng 0",
+                                             "PCM Deutsch ger 0",        "TrueHD Commentary eng 0",
+                                             "VobSub English eng 0",     "VobSub Deutsch ger 0"};
   std::vector<std::string> listed;
   for (const auto& track : j["tracks"]) {
     const auto& p = track["properties"];
@@ -122,15 +121,14 @@ TEST(MkvCliTest, ADiscTitleAsOneMatroskaFile) {
   EXPECT_EQ(j["chapters"][0].value("num_entries", 0), 6);
 
   // ffprobe reads every track and the chapters.
-  const nlohmann::json probe = nlohmann::json::parse(fixture::Output(
-      "ffprobe -v error -show_streams -show_chapters -of json " + Quote(mkv)));
+  const nlohmann::json probe = nlohmann::json::parse(
+      fixture::Output("ffprobe -v error -show_streams -show_chapters -of json " + Quote(mkv)));
   EXPECT_EQ(probe["streams"].size(), 8u);
   EXPECT_EQ(probe["chapters"].size(), 6u);
 
   const std::string hvdvd = dir.File("disc/HVDVD_TS/");
   const std::vector<fixture::ClipOffset> offsets = fixture::EpisodeOffsets(
-      mkv, {hvdvd + "EPISODE_1.EVO", hvdvd + "EPISODE_2.EVO", hvdvd + "EPISODE_3.EVO"},
-      dir.Path());
+      mkv, {hvdvd + "EPISODE_1.EVO", hvdvd + "EPISODE_2.EVO", hvdvd + "EPISODE_3.EVO"}, dir.Path());
   EXPECT_EQ(offsets.size(), 15u);
   for (const fixture::ClipOffset& o : offsets) {
     EXPECT_NEAR(o.in_matroska, o.in_source, 0.001 + 1e-9) << o.clip << " " << o.codec;
@@ -324,9 +322,9 @@ TEST(MkvCliTest, AWarningOfMkvmergeIsNoSilentSuccess) {
   std::ofstream(source, std::ios::binary) << damaged;
   const std::string work = dir.File("work");
   fs::create_directories(work);
-  const Result r = Shell(Quote(VANTREL_CLI) + " mkv " + Quote(source) +
-                             " --no-details --sub none -o out.mkv",
-                         dir, work);
+  const Result r =
+      Shell(Quote(VANTREL_CLI) + " mkv " + Quote(source) + " --no-details --sub none -o out.mkv",
+            dir, work);
   EXPECT_EQ(r.exit_code, 1);
   int warnings = 0;
   for (const std::string& line : Lines(r.out)) {

@@ -62,7 +62,8 @@ std::map<int, std::vector<Packet>> Packets(const std::string& file) {
 
 }  // namespace
 
-std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
+std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv,
+                                       const std::vector<std::string>& clips,
                                        const std::string& scratch) {
   const auto packets = Packets(mkv);
   struct Stream {
@@ -85,8 +86,8 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector
   for (const std::string& clip : clips) {
     const nlohmann::json probe = nlohmann::json::parse(
         Output("ffprobe -v error -count_packets -show_entries stream=id,start_time,"
-                      "nb_read_packets -of json " +
-                      Quote(clip)));
+               "nb_read_packets -of json " +
+               Quote(clip)));
     std::map<std::string, nlohmann::json> streams;
     for (const auto& s : probe["streams"]) streams[s.value("id", "")] = s;
     const double video_start = std::stod(streams["0xfd55"]["start_time"].get<std::string>());
@@ -116,8 +117,7 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector
                       << ", or the track ends there";
         return offsets;
       }
-      const double source =
-          std::stod(streams[s.id]["start_time"].get<std::string>()) - video_start;
+      const double source = std::stod(streams[s.id]["start_time"].get<std::string>()) - video_start;
       offsets.push_back({clip, s.codec, list[at].time - video_at, source});
       bytes_before[s.index] +=
           static_cast<int64_t>(fs::file_size(scratch + "/clip." + std::string(s.id)));
