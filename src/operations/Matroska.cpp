@@ -645,12 +645,7 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
         first, *ids, vobsub->FirstRun(), probe, run, [](const std::string&) { return true; },
         report);
     if (!synced) return false;
-    std::vector<std::string> kept;  // units mkvmerge would not keep
-    const auto second = vobsub->Prepare(state, options, report, made, chapter_file, kept);
-    for (const std::string& text : kept) {
-      result.warnings.push_back(text);
-      report.log("mkvmerge warning on " + job.output + ": " + text);
-    }
+    const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
     // The Demux pass turned the Cancel control off when it ended.
     const CancelEnabled again(report);
     if (!second || !run_args(*second, false)) return false;
