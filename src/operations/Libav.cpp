@@ -74,6 +74,13 @@ const Libav& Av() {
   return loaded.av;
 }
 
+void PreloadLibav() noexcept {
+  try {
+    Av();
+  } catch (const Error&) {
+  }
+}
+
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   Av().strerror(code, text, sizeof text);

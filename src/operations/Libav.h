@@ -54,6 +54,10 @@ struct Libav {
 // missing.
 const Libav& Av();
 
+// Loads the libraries now, where a wait for something else can cover the
+// time it takes (some 60 ms); a failure is left for the first use to report.
+void PreloadLibav() noexcept;
+
 // FFmpeg's text for an error code.
 std::string AvError(int code);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/Matroska.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/Numbers.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
+#include "operations/Libav.h"
 #include "operations/MatroskaSubtitles.h"
 #include "operations/MatroskaSync.h"
 #include "operations/MkvmergeOptions.h"
@@ -116,18 +118,40 @@ class Scratch {
   bool announced_ = false;
 };
 
+// Gives the made file the name `output`. A rename over an existing file
+// (the empty file that holds the name, or an older file) makes ext4 write out
+// all of the new file's data before it returns, its guard for files replaced
+// by a rename: some 0.2 s a GiB here, which mkvmerge writing the file under
+// its name would not pay, and no more safety than that gives. Swapping the
+// two names costs nothing; the file swapped out then lies at `made`, to go
+// with the private folder. True when the names were swapped; otherwise the
+// made file was renamed (nothing was at `output`, or the file system cannot
+// swap).
+bool PutInPlace(const std::string& made, const std::string& output) {
+  if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0) {
+    return true;
+  }
+  if (rename(made.c_str(), output.c_str()) != 0) {
+    throw Error(CannotCreate(output, std::strerror(errno)));
+  }
+  return false;
+}
+
 // Runs mkvmerge (or mkvpropedit) to its end, in `folder` when one is given,
 // reading its lines: `on_line` gets each one. The event loop runs after each
 // batch of lines and at least every kPollMilliseconds; after a cancel the
 // program is stopped and waited for, and nothing is returned. Otherwise its
-// exit status.
+// exit status. `meanwhile`, when given, runs once right after the program
+// starts: work of ours that the wait for it covers.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
                                AppState& state, const Reporter& report,
                                const std::function<void(const std::string&)>& on_line,
-                               const std::string& folder = "") {
+                               const std::string& folder = "",
+                               const std::function<void()>& meanwhile = {}) {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess child(mkvmerge, argv, folder);
+  if (meanwhile) meanwhile();
   std::vector<std::string> lines;
   bool more = true;
   while (more) {
@@ -293,9 +317,11 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
                                                            const std::string& file, AppState& state,
                                                            const Reporter& report) {
   std::string text;
-  const std::optional<int> status =
-      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
-                  [&text](const std::string& line) { text += line + "\n"; });
+  const std::optional<int> status = RunMkvmerge(
+      mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
+      [&text](const std::string& line) { text += line + "\n"; }, "",
+      // The made file is read back with FFmpeg's libraries.
+      PreloadLibav);
   if (!status) return std::nullopt;
   const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
   auto failure = [&file](const std::string& reason) {
@@ -692,10 +718,7 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
     scratch.Release(placeholder);
     scratch.Announce();
   }
-  if (rename(made.c_str(), job.output.c_str()) != 0) {
-    throw Error(CannotCreate(job.output, std::strerror(errno)));
-  }
-  scratch.Release(made);
+  if (!PutInPlace(made, job.output)) scratch.Release(made);
   result.output = job.output;
   if (watcher != nullptr) {
     watcher->OutputCreated(job.output);
