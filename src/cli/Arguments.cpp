@@ -110,7 +110,9 @@ Arguments ParseArguments(int argc, char** argv) {
     fail("missing " + std::string(ArgumentName(disc ? Argument::Disc : argument)));
   }
   if (*command == Command::Chapters && !a.title) fail("missing --title N");
-  if (a.title && a.xpl) fail("--xpl has no meaning with --title: the title's tracks label the streams");
+  if (a.title && a.xpl) {
+    fail("--xpl has no meaning with --title: the title's tracks label the streams");
+  }
   if (*command == Command::Mkv) CheckEveryTitle(a, fail);
   if (a.title && a.no_continue) {
     fail("--no-continue has no meaning with --title: a title is read whole, clip after clip");

@@ -35,7 +35,7 @@ struct Arguments {
   std::optional<std::string> source;  // xpl --source
   std::optional<std::string> output;  // -o: a folder, the file of chapters, or the Matroska file
   std::optional<std::string> video_ext, audio_ext, sub_ext;
-  std::optional<std::string> video, audio, sub;  // LISTs
+  std::optional<std::string> video, audio, sub;         // LISTs
   SubpictureFormat sub_format = SubpictureFormat::Sup;  // demux --sub-format
   bool sup = false;                                     // mkv --sup
   std::optional<int> title;

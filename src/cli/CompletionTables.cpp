@@ -29,18 +29,30 @@ constexpr std::string_view kMarker = "# @TABLES@";
 // The word the completion's _vantrel_cli_complete knows a value by.
 std::string ValueWord(Value value) {
   switch (value) {
-    case Value::None: return "";
-    case Value::Number: return "number";
-    case Value::Text: return "text";
-    case Value::Source: return "source";
-    case Value::Playlist: return "playlist";
-    case Value::Folder: return "folder";
-    case Value::File: return "file";
-    case Value::ChapterFormat: return "format";
-    case Value::SubpictureFormat: return "subformat";
-    case Value::VideoSlots: return "slots" + std::to_string(SlotCount(Kind::Video));
-    case Value::AudioSlots: return "slots" + std::to_string(SlotCount(Kind::Audio));
-    case Value::SubpictureSlots: return "slots" + std::to_string(SlotCount(Kind::Subpicture));
+    case Value::None:
+      return "";
+    case Value::Number:
+      return "number";
+    case Value::Text:
+      return "text";
+    case Value::Source:
+      return "source";
+    case Value::Playlist:
+      return "playlist";
+    case Value::Folder:
+      return "folder";
+    case Value::File:
+      return "file";
+    case Value::ChapterFormat:
+      return "format";
+    case Value::SubpictureFormat:
+      return "subformat";
+    case Value::VideoSlots:
+      return "slots" + std::to_string(SlotCount(Kind::Video));
+    case Value::AudioSlots:
+      return "slots" + std::to_string(SlotCount(Kind::Audio));
+    case Value::SubpictureSlots:
+      return "slots" + std::to_string(SlotCount(Kind::Subpicture));
   }
   return "";
 }
@@ -128,8 +140,8 @@ void WriteTargets(std::ostream& out) {
          "# $all when --all was: a command that takes a SOURCE then takes a DISC.\n"
          "_vantrel_cli_target() {\n"
          "  case $1 in\n";
-  for (const auto& [argument, word] : {std::pair{Argument::Playlist, "playlist"},
-                                       std::pair{Argument::Disc, "disc"}}) {
+  for (const auto& [argument, word] :
+       {std::pair{Argument::Playlist, "playlist"}, std::pair{Argument::Disc, "disc"}}) {
     std::vector<std::string> commands;
     for (const CommandRow& row : kCommands) {
       if (row.argument == argument) commands.emplace_back(row.word);

@@ -248,13 +248,20 @@ constexpr Piece kMkvHelp[] = {
 constexpr std::span<const Piece> Layout(std::optional<Command> command) {
   if (!command) return kProgramHelp;
   switch (*command) {
-    case Command::Read: return kReadHelp;
-    case Command::Demux: return kDemuxHelp;
-    case Command::Rebuild: return kRebuildHelp;
-    case Command::Xpl: return kXplHelp;
-    case Command::Titles: return kTitlesHelp;
-    case Command::Chapters: return kChaptersHelp;
-    case Command::Mkv: return kMkvHelp;
+    case Command::Read:
+      return kReadHelp;
+    case Command::Demux:
+      return kDemuxHelp;
+    case Command::Rebuild:
+      return kRebuildHelp;
+    case Command::Xpl:
+      return kXplHelp;
+    case Command::Titles:
+      return kTitlesHelp;
+    case Command::Chapters:
+      return kChaptersHelp;
+    case Command::Mkv:
+      return kMkvHelp;
   }
   return kProgramHelp;
 }
@@ -319,7 +326,8 @@ void AppendOptions(std::string& text, std::optional<Command> command, Section se
   for (const Option& option : kOptions) {
     if (option.section != section) continue;
     if (command ? !option.commands.Has(*command) : section != Section::Program) continue;
-    std::string names = option.short_name.empty() ? "      " : "  " + std::string(option.short_name) + ", ";
+    std::string names =
+        option.short_name.empty() ? "      " : "  " + std::string(option.short_name) + ", ";
     names += option.name;
     if (!option.value_name.empty()) names += " " + std::string(option.value_name);
     AppendLines(text, names, option.help, ColumnOf(section));
@@ -341,7 +349,8 @@ std::string HelpText(std::optional<Command> command) {
       AppendOptions(text, command, *section);
     } else {
       for (const CommandRow& row : kCommands) {
-        AppendLines(text, "  " + std::string(row.word) + " " + std::string(ArgumentName(row.argument)),
+        AppendLines(text,
+                    "  " + std::string(row.word) + " " + std::string(ArgumentName(row.argument)),
                     row.help, kProgramColumn);
       }
     }

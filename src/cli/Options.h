@@ -29,16 +29,19 @@ enum class Argument {
 // How the help and the usage errors call the argument.
 constexpr std::string_view ArgumentName(Argument argument) {
   switch (argument) {
-    case Argument::Source: return "SOURCE";
-    case Argument::Disc: return "DISC";
-    case Argument::Playlist: return "PLAYLIST";
+    case Argument::Source:
+      return "SOURCE";
+    case Argument::Disc:
+      return "DISC";
+    case Argument::Playlist:
+      return "PLAYLIST";
   }
   return "";
 }
 
 struct CommandRow {
   Command command;
-  std::string_view word;   // the command word: "read"
+  std::string_view word;  // the command word: "read"
   Argument argument;
   std::string_view usage;  // its usage lines, as its help and a usage error begin
   std::string_view help;   // its lines in the program's help, wrapped as shown there
@@ -87,6 +90,7 @@ class CommandSet {
   constexpr CommandSet(std::initializer_list<Command> commands) {
     for (Command command : commands) bits_ |= Bit(command);
   }
+  constexpr void Add(Command command) { bits_ |= Bit(command); }
   constexpr bool Has(Command command) const { return (bits_ & Bit(command)) != 0; }
 
  private:
@@ -94,12 +98,16 @@ class CommandSet {
   unsigned bits_ = 0;
 };
 
+// The commands that run Read EVO, those that go on to write the ticked
+// streams, and all of them.
 inline constexpr CommandSet kReading = {Command::Read, Command::Demux, Command::Rebuild,
                                         Command::Mkv};
 inline constexpr CommandSet kWriting = {Command::Demux, Command::Rebuild, Command::Mkv};
-inline constexpr CommandSet kEveryCommand = {Command::Read,   Command::Demux,    Command::Rebuild,
-                                             Command::Xpl,    Command::Titles,   Command::Chapters,
-                                             Command::Mkv};
+inline constexpr CommandSet kEveryCommand = [] {
+  CommandSet every = {};
+  for (const CommandRow& row : kCommands) every.Add(row.command);
+  return every;
+}();
 
 // What an option's value is, for one that takes the next word as its value;
 // the completion offers what fits.
@@ -138,8 +146,8 @@ struct Option {
   Section section = Section::Options;
   std::string_view help = {};  // the help line, and the lines it continues on, as shown
   // What the option sets: a flag, or the text of its value.
-  bool OptionValues::* flag = nullptr;
-  std::optional<std::string> OptionValues::* text = nullptr;
+  bool OptionValues::*flag = nullptr;
+  std::optional<std::string> OptionValues::*text = nullptr;
 };
 
 // An option may have more than one row: one per wording of its help line
@@ -424,8 +432,8 @@ constexpr bool RowsAgree() {
   }
   for (const Option& row : kOptions) {
     const bool takes_value = row.value != Value::None;
-    if (!PlainName(row.name) || (!row.short_name.empty() && (!PlainName(row.short_name) ||
-                                                              row.short_name.size() != 2))) {
+    if (!PlainName(row.name) ||
+        (!row.short_name.empty() && (!PlainName(row.short_name) || row.short_name.size() != 2))) {
       return false;
     }
     if (takes_value == row.value_name.empty()) return false;
@@ -437,8 +445,7 @@ constexpr bool RowsAgree() {
     // Rows of one option set the same field and are spelled alike.
     for (const Option& other : kOptions) {
       if (other.name != row.name || AnsweredFirst(other) != AnsweredFirst(row)) continue;
-      if (other.short_name != row.short_name || other.flag != row.flag ||
-          other.text != row.text) {
+      if (other.short_name != row.short_name || other.flag != row.flag || other.text != row.text) {
         return false;
       }
     }
