@@ -153,9 +153,7 @@ void VobSubWriter::Finish() {
   if (unit_.empty()) return;
   const std::vector<uint8_t> packs = VobSubPacks(unit_, unit_pts_);
   sub_.Write(packs);
-  const auto first_word =
-      static_cast<uint16_t>(unit_.size() >= 2 ? (unit_[0] << 8 | unit_[1]) : 0);
-  entries_.push_back({written_, unit_pts_, unit_file_, unit_.size(), first_word});
+  entries_.push_back({written_, unit_pts_, unit_file_, unit_.size()});
   written_ += packs.size();
   unit_.clear();
 }

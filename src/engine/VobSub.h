@@ -52,14 +52,12 @@ std::vector<uint8_t> VobSubPacks(std::span<const uint8_t> unit, uint64_t pts);
 
 // A unit written to the .sub file: where its first pack starts, its PTS as
 // the source gave it (the low 32 bits), the file of the series it came from
-// (0 for the first), its size and its first two bytes (a DVD-style unit's
-// size; 0 in a unit with 32-bit offsets).
+// (0 for the first) and its size.
 struct VobSubEntry {
   uint64_t filepos = 0;
   uint32_t pts = 0;
   int file = 0;
   uint64_t size = 0;
-  uint16_t first_word = 0;
 };
 
 // What the .idx file says besides the units.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/Matroska.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/Numbers.h"
 #include "engine/Progress.h"
 #include "operations/Chapters.h"
+#include "operations/Libav.h"
 #include "operations/MatroskaSubtitles.h"
 #include "operations/MatroskaSync.h"
 #include "operations/MkvmergeOptions.h"
@@ -116,18 +118,40 @@ class Scratch {
   bool announced_ = false;
 };
 
+// Gives the made file the name `output`. A rename over an existing file
+// (the empty file that holds the name, or an older file) makes ext4 write out
+// all of the new file's data before it returns, its guard for files replaced
+// by a rename: some 0.2 s a GiB here, which mkvmerge writing the file under
+// its name would not pay, and no more safety than that gives. Swapping the
+// two names costs nothing; the file swapped out then lies at `made`, to go
+// with the private folder. True when the names were swapped; otherwise the
+// made file was renamed (nothing was at `output`, or the file system cannot
+// swap).
+bool PutInPlace(const std::string& made, const std::string& output) {
+  if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0) {
+    return true;
+  }
+  if (rename(made.c_str(), output.c_str()) != 0) {
+    throw Error(CannotCreate(output, std::strerror(errno)));
+  }
+  return false;
+}
+
 // Runs mkvmerge (or mkvpropedit) to its end, in `folder` when one is given,
 // reading its lines: `on_line` gets each one. The event loop runs after each
 // batch of lines and at least every kPollMilliseconds; after a cancel the
 // program is stopped and waited for, and nothing is returned. Otherwise its
-// exit status.
+// exit status. `meanwhile`, when given, runs once right after the program
+// starts: work of ours that the wait for it covers.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
                                AppState& state, const Reporter& report,
                                const std::function<void(const std::string&)>& on_line,
-                               const std::string& folder = "") {
+                               const std::string& folder = "",
+                               const std::function<void()>& meanwhile = {}) {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess child(mkvmerge, argv, folder);
+  if (meanwhile) meanwhile();
   std::vector<std::string> lines;
   bool more = true;
   while (more) {
@@ -153,6 +177,62 @@ std::optional<int> ProgressPercent(std::string_view line) {
   const std::optional<unsigned> percent = ParseInteger<unsigned>(line.substr(0, sign));
   if (!percent || *percent > 100) return std::nullopt;
   return static_cast<int>(*percent);
+}
+
+// What one run of mkvmerge or mkvpropedit says in its GUI mode, taken a
+// line at a time: each new percentage of its progress, its warnings and
+// errors (their texts without the tags) and the last line that is none of
+// those, which explains a failure when no error line does.
+class GuiModeLines {
+ public:
+  using Text = std::function<void(const std::string&)>;
+  // Each callback may be empty.
+  GuiModeLines(std::function<void(int)> on_progress, Text on_warning, Text on_error)
+      : on_progress_(std::move(on_progress)),
+        on_warning_(std::move(on_warning)),
+        on_error_(std::move(on_error)) {}
+
+  void Take(const std::string& line) {
+    if (const std::optional<int> percent = ProgressPercent(line)) {
+      if (*percent == shown_) return;
+      shown_ = *percent;
+      if (on_progress_) on_progress_(*percent);
+    } else if (line.starts_with(kWarningTag)) {
+      if (on_warning_) on_warning_(line.substr(kWarningTag.size()));
+    } else if (line.starts_with(kErrorTag)) {
+      errors_.push_back(line.substr(kErrorTag.size()));
+      if (on_error_) on_error_(errors_.back());
+    } else if (!line.empty() && !line.starts_with(kProgressTag)) {
+      last_other_ = line;
+    }
+  }
+
+  // The line reader RunMkvmerge takes.
+  std::function<void(const std::string&)> Reader() {
+    return [this](const std::string& line) { Take(line); };
+  }
+
+  // Why a run that ended with `status` failed: its first error, else its
+  // last other line, else the status.
+  std::string Failure(int status) const {
+    if (!errors_.empty()) return errors_.front();
+    if (!last_other_.empty()) return last_other_;
+    return "ended with status " + std::to_string(status);
+  }
+
+ private:
+  std::function<void(int)> on_progress_;
+  Text on_warning_;
+  Text on_error_;
+  int shown_ = -1;
+  std::vector<std::string> errors_;
+  std::string last_other_;
+};
+
+// mkvmerge's and mkvpropedit's exit status: 0 done, 1 done with warnings,
+// anything else failed.
+bool Failed(int status) {
+  return status != 0 && status != 1;
 }
 
 std::string TrackLine(const MatroskaTrack& track, int number) {
@@ -237,9 +317,11 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
                                                            const std::string& file, AppState& state,
                                                            const Reporter& report) {
   std::string text;
-  const std::optional<int> status =
-      RunMkvmerge(mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
-                  [&text](const std::string& line) { text += line + "\n"; });
+  const std::optional<int> status = RunMkvmerge(
+      mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
+      [&text](const std::string& line) { text += line + "\n"; }, "",
+      // The made file is read back with FFmpeg's libraries.
+      PreloadLibav);
   if (!status) return std::nullopt;
   const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
   auto failure = [&file](const std::string& reason) {
@@ -494,34 +576,29 @@ bool SetTitle(AppState& state, const MatroskaJob& job, Scratch& scratch, const R
   }
   WriteScratchFile(scratch.Folder() + "/" + kOptionFileName,
                    OptionFileText(TitleArguments(job.title)));
-  std::string error;
+  GuiModeLines said({}, {}, {});
   const WritingOutput writing(state);
-  const std::optional<int> status = RunMkvmerge(
-      *mkvpropedit, {std::string("@") + kOptionFileName}, state, report,
-      [&error](const std::string& line) {
-        if (error.empty() && line.starts_with(kErrorTag)) error = line.substr(kErrorTag.size());
-      },
-      scratch.Folder());
+  const std::optional<int> status = RunMkvmerge(*mkvpropedit, {std::string("@") + kOptionFileName},
+                                                state, report, said.Reader(), scratch.Folder());
   if (!status) return false;
-  if (*status != 0 && *status != 1) {
-    throw Error(CannotCreate(
-        job.output, "mkvpropedit: " +
-                        (!error.empty() ? error : "ended with status " + std::to_string(*status))));
-  }
+  if (Failed(*status))
+    throw Error(CannotCreate(job.output, "mkvpropedit: " + said.Failure(*status)));
   return true;
 }
 
 // Identifies the files, runs mkvmerge and moves its file into place. The
 // empty file that holds the output's name, when the run made one, goes with
-// the private folder until the finished file replaces it. False when a cancel
-// stopped it.
-bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
-         const ReadOptions& options, const std::string& placeholder, const Reporter& report,
-         OutputWatcher* watcher, MatroskaResult& result) {
+// the private folder until the finished file replaces it. Nothing when a
+// cancel stopped it.
+std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
+                                  const std::string& mkvmerge, const ReadOptions& options,
+                                  const std::string& placeholder, const Reporter& report,
+                                  OutputWatcher* watcher) {
+  MatroskaResult result;
   state.cancel_requested = false;
   const CancelEnabled cancel(report);
   const auto ids = MapTracks(mkvmerge, job, state, report);
-  if (!ids) return false;
+  if (!ids) return std::nullopt;
 
   Scratch scratch(job.output, watcher);
   if (!placeholder.empty()) scratch.Adopt(placeholder);
@@ -557,43 +634,30 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
   auto run_args = [&](const std::vector<std::string>& args, bool probing) {
     report.slog((probing ? "Measuring " : "Muxing ") + NamePart(job.output), 0);
     const double start = NowSeconds();
-    std::vector<std::string> errors;
-    std::string last_other;  // the last line that was none of mkvmerge's tagged ones
-    int shown = -1;
-    auto on_line = [&](const std::string& line) {
-      if (const std::optional<int> percent = ProgressPercent(line)) {
-        if (*percent == shown || probing) return;
-        shown = *percent;
-        report.slog(ProgressText(total * *percent / 100, total, NowSeconds() - start), 1);
-        report.Repaint();
-      } else if (line.starts_with(kWarningTag)) {
-        const std::string text = line.substr(kWarningTag.size());
-        result.warnings.push_back(text);
-        report.log("mkvmerge warning on " + job.output + ": " + text);
-      } else if (line.starts_with(kErrorTag)) {
-        const std::string text = line.substr(kErrorTag.size());
-        errors.push_back(text);
-        report.log("mkvmerge error on " + job.output + ": " + text);
-      } else if (!line.empty()) {
-        last_other = line;
-      }
+    // A probe's progress is not the file's.
+    auto progress = [&](int percent) {
+      if (probing) return;
+      report.slog(ProgressText(total * percent / 100, total, NowSeconds() - start), 1);
+      report.Repaint();
     };
+    auto warning = [&](const std::string& text) {
+      result.warnings.push_back(text);
+      report.log("mkvmerge warning on " + job.output + ": " + text);
+    };
+    auto error = [&](const std::string& text) {
+      report.log("mkvmerge error on " + job.output + ": " + text);
+    };
+    GuiModeLines said(progress, warning, error);
     std::optional<int> status;
     {
       const WritingOutput writing(state);
       WriteScratchFile(option_file, OptionFileText(args));
-      status = RunMkvmerge(mkvmerge, {std::string("@") + kOptionFileName}, state, report, on_line,
-                           scratch.Folder());
+      status = RunMkvmerge(mkvmerge, {std::string("@") + kOptionFileName}, state, report,
+                           said.Reader(), scratch.Folder());
     }
     if (!status) return false;
-    // 0: done; 1: done with warnings; anything else: failed.
-    if (*status != 0 && *status != 1) {
-      const std::string reason = !errors.empty() ? errors.front()
-                                 : !last_other.empty()
-                                     ? last_other
-                                     : "ended with status " + std::to_string(*status);
-      throw Error(CannotCreate(job.output, "mkvmerge: " + reason));
-    }
+    if (Failed(*status))
+      throw Error(CannotCreate(job.output, "mkvmerge: " + said.Failure(*status)));
     if (*status == 1 && result.warnings.empty()) {
       result.warnings.push_back("ended with status 1, which means warnings");
       report.log("mkvmerge warning on " + job.output + ": " + result.warnings.back());
@@ -621,21 +685,18 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     WriteScratchFile(option_file,
                      OptionFileText({"--ui-language", kUiLanguage, "--gui-mode", NamePart(file),
                                      "--chapters", chapter_file.empty() ? "" : kChapterFileName}));
-    std::string last;
-    const std::optional<int> status = RunMkvmerge(
-        propedit, {std::string("@") + kOptionFileName}, state, report,
-        [&](const std::string& line) {
-          if (!line.empty() && !line.starts_with(kProgressTag)) last = line;
-        },
-        scratch.Folder());
+    GuiModeLines said({}, {}, {});
+    const std::optional<int> status = RunMkvmerge(propedit, {std::string("@") + kOptionFileName},
+                                                  state, report, said.Reader(), scratch.Folder());
     if (!status) return false;
-    if (*status != 0 && *status != 1) throw Error(CannotCreate(job.output, "mkvpropedit: " + last));
+    if (Failed(*status))
+      throw Error(CannotCreate(job.output, "mkvpropedit: " + said.Failure(*status)));
     return true;
   };
   std::optional<SyncOutcome> synced;
   if (!vobsub) {
     synced = MuxInSync(job, *ids, made, probe, run, set_chapters, report);
-    if (!synced) return false;
+    if (!synced) return std::nullopt;
   } else {
     // The title's name and chapters come with the second run; the first
     // keeps the marks of the files' starts.
@@ -644,35 +705,27 @@ bool Mux(AppState& state, const MatroskaJob& job, const std::string& mkvmerge,
     synced = MuxInSync(
         first, *ids, vobsub->FirstRun(), probe, run, [](const std::string&) { return true; },
         report);
-    if (!synced) return false;
-    std::vector<std::string> kept;  // units mkvmerge would not keep
-    const auto second = vobsub->Prepare(state, options, report, made, chapter_file, kept);
-    for (const std::string& text : kept) {
-      result.warnings.push_back(text);
-      report.log("mkvmerge warning on " + job.output + ": " + text);
-    }
+    if (!synced) return std::nullopt;
+    const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
     // The Demux pass turned the Cancel control off when it ended.
     const CancelEnabled again(report);
-    if (!second || !run_args(*second, false)) return false;
+    if (!second || !run_args(*second, false)) return std::nullopt;
   }
   result.offsets = synced->offsets;
   result.sync_ms = synced->sync_ms;
-  if (TitleSetAfterwards(job.title) && !SetTitle(state, job, scratch, report)) return false;
+  if (TitleSetAfterwards(job.title) && !SetTitle(state, job, scratch, report)) return std::nullopt;
   if (!placeholder.empty()) {
     scratch.Release(placeholder);
     scratch.Announce();
   }
-  if (rename(made.c_str(), job.output.c_str()) != 0) {
-    throw Error(CannotCreate(job.output, std::strerror(errno)));
-  }
-  scratch.Release(made);
+  if (!PutInPlace(made, job.output)) scratch.Release(made);
   result.output = job.output;
   if (watcher != nullptr) {
     watcher->OutputCreated(job.output);
     watcher->OutputComplete(job.output);
   }
   if (!synced->in_sync) throw Error(OutOfSyncMessage(job, synced->offsets));
-  return true;
+  return result;
 }
 
 }  // namespace
@@ -703,8 +756,10 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned, const R
   }
   const OutputClaim claim(job.output);
 
-  MatroskaResult result;
-  if (!Mux(state, job, mkvmerge, options, claim.Placeholder(), report, watcher, result)) {
+  std::optional<MatroskaResult> made =
+      Mux(state, job, mkvmerge, options, claim.Placeholder(), report, watcher);
+  if (!made) {
+    MatroskaResult result;
     result.cancelled = true;
     // A file of that name from before stays as it was.
     report.log("Cancelled: " + job.output +
@@ -716,6 +771,7 @@ MatroskaResult MakeMatroska(AppState& state, const MatroskaJob& planned, const R
     return result;
   }
 
+  MatroskaResult& result = *made;
   const bool any_subpicture =
       std::find(job.subpictures.begin(), job.subpictures.end(), true) != job.subpictures.end();
   if (!any_subpicture) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "operations/MatroskaCheck.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,80 +11,11 @@
 #include <memory>
 
 #include "engine/Error.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-}
+#include "operations/Libav.h"
 
 namespace vantrel {
 
 namespace {
-
-// FFmpeg's libraries are opened when a file is first read back, not when the
-// program starts: linked in, with the hundred libraries they bring, they
-// cost every run of vantrel-cli some 70 ms and 25 MiB before it does
-// anything. The names are those of the libraries the headers belong to.
-#define VANTREL_SONAME(lib, major) "lib" lib ".so." #major
-#define VANTREL_SONAME_OF(lib, major) VANTREL_SONAME(lib, major)
-struct Libav {
-  decltype(&::av_strerror) strerror = nullptr;
-  decltype(&::av_log_set_level) log_set_level = nullptr;
-  decltype(&::av_dict_get) dict_get = nullptr;
-  decltype(&::avcodec_get_name) codec_name = nullptr;
-  decltype(&::av_packet_alloc) packet_alloc = nullptr;
-  decltype(&::av_packet_free) packet_free = nullptr;
-  decltype(&::av_packet_unref) packet_unref = nullptr;
-  decltype(&::avformat_open_input) open_input = nullptr;
-  decltype(&::avformat_close_input) close_input = nullptr;
-  decltype(&::avformat_find_stream_info) find_stream_info = nullptr;
-  decltype(&::av_read_frame) read_frame = nullptr;
-  decltype(&::av_seek_frame) seek_frame = nullptr;
-  std::string missing;  // what could not be loaded, or empty
-};
-
-template <typename F>
-void Symbol(void* library, const char* name, F& function, std::string& missing) {
-  if (library != nullptr) function = reinterpret_cast<F>(dlsym(library, name));
-  if (function == nullptr && missing.empty()) missing = name;
-}
-
-Libav LoadLibav() {
-  Libav av;
-  void* util = dlopen(VANTREL_SONAME_OF("avutil", LIBAVUTIL_VERSION_MAJOR), RTLD_NOW);
-  void* codec = dlopen(VANTREL_SONAME_OF("avcodec", LIBAVCODEC_VERSION_MAJOR), RTLD_NOW);
-  void* format = dlopen(VANTREL_SONAME_OF("avformat", LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW);
-  if (util == nullptr || codec == nullptr || format == nullptr) {
-    const char* error = dlerror();
-    av.missing = error != nullptr ? error : "FFmpeg's libraries cannot be loaded";
-    return av;
-  }
-  Symbol(util, "av_strerror", av.strerror, av.missing);
-  Symbol(util, "av_log_set_level", av.log_set_level, av.missing);
-  Symbol(util, "av_dict_get", av.dict_get, av.missing);
-  Symbol(codec, "avcodec_get_name", av.codec_name, av.missing);
-  Symbol(codec, "av_packet_alloc", av.packet_alloc, av.missing);
-  Symbol(codec, "av_packet_free", av.packet_free, av.missing);
-  Symbol(codec, "av_packet_unref", av.packet_unref, av.missing);
-  Symbol(format, "avformat_open_input", av.open_input, av.missing);
-  Symbol(format, "avformat_close_input", av.close_input, av.missing);
-  Symbol(format, "avformat_find_stream_info", av.find_stream_info, av.missing);
-  Symbol(format, "av_read_frame", av.read_frame, av.missing);
-  Symbol(format, "av_seek_frame", av.seek_frame, av.missing);
-  return av;
-}
-
-// The loaded functions; throws Error when FFmpeg's libraries are missing.
-const Libav& Av() {
-  static const Libav av = LoadLibav();
-  if (!av.missing.empty()) {
-    throw Error("Cannot read back Matroska files: FFmpeg's libavformat cannot be loaded (" +
-                av.missing + "); install the Debian package \"libavformat59\".");
-  }
-  return av;
-}
 
 // How far before a clip's first video frame reading starts, beyond the
 // earliest track's offset, and how far after it reading goes beyond the
@@ -95,12 +24,6 @@ constexpr double kMarginMs = 1000;
 
 std::string CannotRead(const std::string& path, const std::string& reason) {
   return "Cannot read file \"" + path + "\". " + reason;
-}
-
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  Av().strerror(code, text, sizeof text);
-  return text;
 }
 
 // The codec as people name it.
@@ -150,9 +73,6 @@ struct Earliest {
 class Reader {
  public:
   explicit Reader(const std::string& path) : path_(path) {
-    // The check speaks through its own messages; libavformat's own lines
-    // would land on the terminal of the window or in the CLI's log.
-    Av().log_set_level(AV_LOG_QUIET);
     AVFormatContext* context = nullptr;
     if (const int status = Av().open_input(&context, path.c_str(), nullptr, nullptr); status < 0) {
       throw Error(CannotRead(path, AvError(status)));

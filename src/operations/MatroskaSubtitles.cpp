@@ -14,6 +14,7 @@
 #include "engine/Format.h"
 #include "operations/Chapters.h"
 #include "operations/MkvmergeOptions.h"
+#include "operations/SubtitleMatroska.h"
 
 namespace vantrel {
 
@@ -173,10 +174,6 @@ std::optional<std::vector<int64_t>> ParseSimpleChapters(const std::string& text)
   return starts;
 }
 
-bool MkvmergeKeepsUnit(const VobSubEntry& unit) {
-  return unit.first_word == unit.size;
-}
-
 int64_t UnitMilliseconds(int64_t file_start_ns, uint32_t unit_pts, uint32_t anchor_pts) {
   const auto distance = static_cast<int32_t>(unit_pts - anchor_pts);  // modulo 2^32
   const double ms = static_cast<double>(file_start_ns) / kNsPerMs + distance / kTicksPerMs;
@@ -192,6 +189,7 @@ VobSubTracks::VobSubTracks(const MatroskaJob& job,
     const std::string label = job.labels.subpicture[static_cast<std::size_t>(track.slot)];
     indexes_.push_back(scratch_file(NamePart(OutputFileName("", kPairBase, label, "idx"))));
     scratch_file(NamePart(OutputFileName("", kPairBase, label, "sub")));
+    tracks_.push_back(scratch_file(NamePart(OutputFileName("", kPairBase, label, "mkv"))));
   }
   folder_ = FolderPart(first_run_);
 }
@@ -204,8 +202,7 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
                                                               const ReadOptions& options,
                                                               const Reporter& report,
                                                               const std::string& output,
-                                                              const std::string& chapter_file,
-                                                              std::vector<std::string>& warnings) {
+                                                              const std::string& chapter_file) {
   // The units, cut as Demux cuts them, into the private folder.
   DemuxJob demux;
   demux.series = job_.series;
@@ -224,14 +221,6 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
     const auto& units = cut.units[static_cast<std::size_t>(track.slot)];
     report.log(track.label + ": " + std::to_string(units.size()) +
                (units.size() == 1 ? " subpicture unit" : " subpicture units"));
-    const auto changed = std::count_if(units.begin(), units.end(),
-                                       [](const VobSubEntry& u) { return !MkvmergeKeepsUnit(u); });
-    if (changed > 0) {
-      warnings.push_back(track.label + ": " + std::to_string(changed) + " of " +
-                         std::to_string(units.size()) +
-                         " subpicture units have 32-bit offsets, which mkvmerge's VobSub reader "
-                         "does not carry unchanged");
-    }
   }
 
   // Where mkvmerge put the start of each file.
@@ -311,10 +300,16 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
     const std::string idx = VobSubIndex(head, lines);
     index.Write(std::span(reinterpret_cast<const uint8_t*>(idx.data()), idx.size()));
     index.Close();
+    try {
+      VobSubToMatroska(indexes_[s], tracks_[s]);
+    } catch (const Error& error) {
+      throw Error(CannotCreate(job_.output, "The subpicture track \"" + track.label +
+                                                "\" cannot be written: " + error.what()));
+    }
 
     args.insert(args.end(), {"--track-name", "0:" + track.name});
     if (!track.language.empty()) args.insert(args.end(), {"--language", "0:" + track.language});
-    args.insert(args.end(), {"--default-track-flag", "0:0", Absolute(indexes_[s])});
+    args.insert(args.end(), {"--default-track-flag", "0:0", Absolute(tracks_[s])});
     order += "," + std::to_string(s + 1) + ":0";
   }
   args.insert(args.end(), {"--track-order", order});

@@ -5,7 +5,8 @@
 //
 // mkvmerge cannot read HD DVD subpictures out of the EVO files, so Vantrel
 // cuts their units itself (Demux, as VobSub pairs in the run's private
-// folder) and mkvmerge reads the pairs. A pair's times must put each unit
+// folder), and mkvmerge reads them as Matroska files of one track each made
+// from the pairs (SubtitleMatroska.h). A pair's times must put each unit
 // where it stands against the video in the source, also after each join,
 // where mkvmerge shifts every file by an amount only it knows. So the
 // Matroska file is made in two runs of mkvmerge:
@@ -13,7 +14,7 @@
 //     chapter generated at the start of each appended file: its time is
 //     that of the file's first video frame (or, without video, its first
 //     audio frame) in the Matroska file;
-//  2. that file with the pairs, whose times are the chapter of each unit's
+//  2. that file with the subtitle tracks, whose times are the chapter of each unit's
 //     file plus the unit's distance in the source from the first frame of
 //     that track in that file; the title's chapters and name are added here.
 
@@ -50,12 +51,6 @@ std::optional<std::vector<int64_t>> ParseSimpleChapters(const std::string& text)
 // file's anchor PTS (the low 32 bits, as a signed distance).
 int64_t UnitMilliseconds(int64_t file_start_ns, uint32_t unit_pts, uint32_t anchor_pts);
 
-// Whether mkvmerge's VobSub reader passes a unit on unchanged: it takes the
-// first two bytes for the unit's size and rewrites them, and cuts the unit,
-// when they are not, as in HD DVD's units with 32-bit offsets, which begin
-// with two zero bytes.
-bool MkvmergeKeepsUnit(const VobSubEntry& unit);
-
 // The VobSub side of one Matroska run; it lives through the run.
 class VobSubTracks {
  public:
@@ -70,24 +65,23 @@ class VobSubTracks {
   static std::vector<std::string> FirstRunArguments();
 
   // After the first run: cuts the units (Demux into the private folder),
-  // reads the files' starts (mkvextract) and writes the .idx files. A track
-  // with units that mkvmerge would not keep unchanged (MkvmergeKeepsUnit) adds
-  // a warning to `warnings` ("LABEL: N of M subpicture units have 32-bit
-  // offsets, which mkvmerge's VobSub reader does not carry unchanged"). Returns
-  // mkvmerge's arguments for the second run into `output` (the private
-  // file); nothing after a cancel. Throws Error "Cannot create file
-  // "<output>". REASON" when mkvextract fails or the starts cannot be
-  // matched to the files.
+  // reads the files' starts (mkvextract), writes the .idx files and turns
+  // each pair into a Matroska file of its track (SubtitleMatroska.h: mkvmerge
+  // would rewrite HD DVD's units out of a pair). Returns mkvmerge's arguments
+  // for the second run into `output` (the private file); nothing after a
+  // cancel. Throws Error "Cannot create file "<output>". REASON" when
+  // mkvextract fails, the starts cannot be matched to the files or a track
+  // cannot be written.
   std::optional<std::vector<std::string>> Prepare(AppState& state, const ReadOptions& options,
                                                   const Reporter& report, const std::string& output,
-                                                  const std::string& chapter_file,
-                                                  std::vector<std::string>& warnings);
+                                                  const std::string& chapter_file);
 
  private:
   const MatroskaJob& job_;
   std::string first_run_;
   std::string starts_;                // mkvextract's chapters of the first run
   std::vector<std::string> indexes_;  // per subtitle track
+  std::vector<std::string> tracks_;   // per subtitle track, its Matroska file
   std::string folder_;
 };
 

@@ -58,9 +58,12 @@ TEST(EveryTitleCliTest, EveryTitleThatCanBeMadeAndARunAgainKeepsThem) {
   const std::string hvdvd = "disc/HVDVD_TS/";
   EXPECT_EQ(r.err,
             "vantrel-cli: Title 1 \"Theatrical Trailer\": not made: Clip 1 of title 1 is "
-            "missing: \"" + hvdvd + "TRAILER_1.EVO\".\n"
-            "vantrel-cli: Title 3 \"Behind the Scenes\": not made: Clip 1 of title 3 is "
-            "missing: \"" + hvdvd + "FEATURE_10.EVO\".\n");
+            "missing: \"" +
+                hvdvd +
+                "TRAILER_1.EVO\".\n"
+                "vantrel-cli: Title 3 \"Behind the Scenes\": not made: Clip 1 of title 3 is "
+                "missing: \"" +
+                hvdvd + "FEATURE_10.EVO\".\n");
   const std::vector<std::string> summary = {
       "Title 1 \"Theatrical Trailer\": not made: Clip 1 of title 1 is missing: \"" + hvdvd +
           "TRAILER_1.EVO\".",
@@ -97,10 +100,10 @@ TEST(EveryTitleCliTest, EveryTitleThatCanBeMadeAndARunAgainKeepsThem) {
   const Result again = Shell("mkv disc --all -o out", dir);
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(again.err, r.err);
-  EXPECT_EQ(again.out,
-            summary[0] + "\n" + "Title 2 \"Feature Presentation\": kept \"out/" + kTitle2 +
-                "\", which was there\n" + summary[2] + "\n" +
-                "Title 4 \"Episodes 1-3\": kept \"out/" + kTitle4 + "\", which was there\n");
+  EXPECT_EQ(again.out, summary[0] + "\n" + "Title 2 \"Feature Presentation\": kept \"out/" +
+                           kTitle2 + "\", which was there\n" + summary[2] + "\n" +
+                           "Title 4 \"Episodes 1-3\": kept \"out/" + kTitle4 +
+                           "\", which was there\n");
   EXPECT_EQ(fs::last_write_time(dir.File("out/") + kTitle4), made_at);
 
   // --force makes them again; --json reports each title instead of the log.
@@ -115,6 +118,8 @@ TEST(EveryTitleCliTest, EveryTitleThatCanBeMadeAndARunAgainKeepsThem) {
   }
   EXPECT_EQ(reports[3]["output"], std::string("out/") + kTitle4);
   EXPECT_NE(fs::last_write_time(dir.File("out/") + kTitle4), made_at);
+  // The new files took the old ones' places; nothing else is left there.
+  EXPECT_EQ(fixture::FolderNames(dir.File("out")), (std::vector<std::string>{kTitle2, kTitle4}));
 }
 
 // What --all does not take, and a folder that is none: usage errors (exit 2)

@@ -151,7 +151,6 @@ TEST(VobSubTest, WriterDropsALeadingFragmentAndJoinsChunksIntoUnits) {
   EXPECT_EQ((std::vector<int>{entries[0].file, entries[1].file, entries[2].file}),
             (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(entries[0].size, 3000u);
-  EXPECT_EQ(entries[0].first_word, 3000u);  // Unit() starts with its size
   EXPECT_EQ(entries[1].size, 40u);
   Bytes all = first;
   all.insert(all.end(), second.begin(), second.end());

@@ -93,23 +93,5 @@ TEST(MatroskaSubtitlesTest, UnitTimeIsItsFilesStartPlusItsDistanceInTheSource) {
   }
 }
 
-// mkvmerge's VobSub reader rewrites a unit whose first two bytes are not its
-// size: HD DVD's units with 32-bit offsets begin with two zero bytes.
-TEST(MatroskaSubtitlesTest, UnitsMkvmergeWouldRewriteAreKnown) {
-  struct Case {
-    uint64_t size;
-    uint16_t first_word;
-    bool kept;
-  };
-  const Case cases[] = {{202, 202, true}, {3114, 3114, true}, {3114, 0, false},
-                        {70000, 70000 & 0xFFFF, false}, {202, 203, false}};
-  for (const Case& c : cases) {
-    VobSubEntry unit;
-    unit.size = c.size;
-    unit.first_word = c.first_word;
-    EXPECT_EQ(MkvmergeKeepsUnit(unit), c.kept) << c.size << " " << c.first_word;
-  }
-}
-
 }  // namespace
 }  // namespace vantrel

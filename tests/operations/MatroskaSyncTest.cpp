@@ -17,6 +17,7 @@
 #include "operations/MatroskaCheck.h"
 #include "operations/MatroskaSync.h"
 #include "support/Commands.h"
+#include "support/MatroskaProbe.h"
 #include "support/RecordingHost.h"
 #include "support/SampleDisc.h"
 #include "support/TempDir.h"
@@ -154,6 +155,24 @@ TEST(MatroskaSyncTest, TheConcertIsMeasuredInSyncAndSaysSoInOneLine) {
   ASSERT_EQ(facts.chapters.size(), 2u);
   EXPECT_EQ(facts.chapters[0].name, "Overture");
   EXPECT_EQ(facts.chapters[1].name, "Encore");
+
+  // The subpicture units are HD DVD's with 32-bit offsets, which begin with
+  // two zero bytes: each arrives whole, decodes and keeps its time, also
+  // after the join.
+  EXPECT_TRUE(made.warnings.empty()) << made.warnings.front();
+  const std::vector<std::string> rects = fixture::Lines(
+      fixture::Output("ffprobe -v error -select_streams s:0 -show_frames -show_entries "
+                      "subtitle=num_rects -of csv=p=0 " +
+                      fixture::Quote(made.output)));
+  EXPECT_EQ(rects.size(), 5u);
+  for (const std::string& count : rects) EXPECT_GE(std::stoi(count), 1);
+  const std::vector<fixture::UnitTime> times =
+      fixture::UnitTimes(made.output, concert.clips, {{5, "0x20"}});
+  EXPECT_EQ(times.size(), 5u);
+  for (const fixture::UnitTime& t : times) {
+    EXPECT_NEAR(t.in_matroska, t.in_source, 0.001 + 1e-9) << t.clip;
+  }
+  EXPECT_NE(times.back().clip, times.front().clip);
 }
 
 // The source says the E-AC-3 of the second clip starts 30 ms later than

@@ -19,8 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,7 +206,8 @@ TEST_F(MatroskaEpisodes, TheLogNamesTheTracksAndProgressShowsTheRemainingTime) {
   // hand-back; the status ends as after any operation.
   int progress = 0;
   for (const std::string& entry : e.host.transcript) {
-    if (entry.rfind("status1:", 0) == 0 && entry.find(" Mbytes, Remaining time: ") != std::string::npos) {
+    if (entry.rfind("status1:", 0) == 0 &&
+        entry.find(" Mbytes, Remaining time: ") != std::string::npos) {
       ++progress;
     }
   }
@@ -348,9 +349,11 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
       std::vector<std::string> files;
       for (const char* name :
-           {"chapters.xml", "options.json", "matroska.mkv", "probe.mkv", "video-audio.mkv", "file-starts.txt",
-            "vobsub.2bitRLC.stream.00.English.idx", "vobsub.2bitRLC.stream.00.English.sub",
-            "vobsub.2bitRLC.stream.01.Deutsch.idx", "vobsub.2bitRLC.stream.01.Deutsch.sub"}) {
+           {"chapters.xml", "options.json", "matroska.mkv", "probe.mkv", "video-audio.mkv",
+            "file-starts.txt", "vobsub.2bitRLC.stream.00.English.idx",
+            "vobsub.2bitRLC.stream.00.English.sub", "vobsub.2bitRLC.stream.00.English.mkv",
+            "vobsub.2bitRLC.stream.01.Deutsch.idx", "vobsub.2bitRLC.stream.01.Deutsch.sub",
+            "vobsub.2bitRLC.stream.01.Deutsch.mkv"}) {
         files.push_back(watcher.scratch + "/" + name);
       }
       EXPECT_EQ(watcher.scratch_files, files);
@@ -381,10 +384,10 @@ TEST(MatroskaTest, MkvmergeErrorsFailTheRunAndWarningsAreLoggedAndReturned) {
     MakeMatroska(e.state, job, e.host.options, e.host.Report());
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + job.output +
-                                                  "\". mkvmerge: 'xx' is not a valid",
-                                              0),
-              0u)
+    EXPECT_EQ(
+        std::string(error.what())
+            .rfind("Cannot create file \"" + job.output + "\". mkvmerge: 'xx' is not a valid", 0),
+        0u)
         << error.what();
   }
   EXPECT_TRUE(fs::is_empty(e.dir.File("out")));
@@ -452,7 +455,9 @@ TEST(MatroskaTest, RefusesOutputsAndStreamsItCannotTake) {
        "No video or audio stream is selected: a Matroska file needs one."},
       // FEATURE_1.EVO has its Dolby Digital on 0x83, not 0x81: nothing to append.
       {"a file without a selected stream",
-       [&](MatroskaJob& j) { j.series = SourceSeries::Of({e.clips[0], feature}); },
+       [&](MatroskaJob& j) {
+         j.series = SourceSeries::Of({e.clips[0], feature});
+       },
        "Cannot read file \"" + feature + "\". mkvmerge finds no DD.2ch.stream.01.Deutsch in it."},
   };
   const std::vector<std::string> before = FolderNames(out);
@@ -505,10 +510,10 @@ TEST(MatroskaTest, TracksTakeNamesAndLanguagesFromThePlaylist) {
 
   const std::vector<MatroskaTrack> tracks = MatroskaTracks(found, selection, labels, &title);
   ASSERT_EQ(tracks.size(), 3u);
-  EXPECT_EQ(tracks[0], (MatroskaTrack{Kind::Video, 0, 0xFD, 0x55, "VC-1.stream.0",
-                                      "VC-1.stream.0", "", false}));
-  EXPECT_EQ(tracks[1], (MatroskaTrack{Kind::Audio, 2, 0xBD, 0x8A, "DTSHD.stream.02", "English",
-                                      "en", true}));
+  EXPECT_EQ(tracks[0], (MatroskaTrack{Kind::Video, 0, 0xFD, 0x55, "VC-1.stream.0", "VC-1.stream.0",
+                                      "", false}));
+  EXPECT_EQ(tracks[1],
+            (MatroskaTrack{Kind::Audio, 2, 0xBD, 0x8A, "DTSHD.stream.02", "English", "en", true}));
   EXPECT_EQ(tracks[2], (MatroskaTrack{Kind::Audio, 5, 0xBD, 0x85, "DD.2ch.stream.05.Commentary",
                                       "DD.2ch.stream.05.Commentary", "", false}));
 

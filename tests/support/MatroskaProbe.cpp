@@ -134,15 +134,21 @@ std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv,
   return offsets;
 }
 
-std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
-                                       const std::vector<std::string>& clips) {
+std::vector<UnitTime> UnitTimes(const std::string& mkv, const std::vector<std::string>& clips,
+                                const std::vector<std::pair<int, std::string>>& streams) {
   const auto packets = Packets(mkv);
-  const std::pair<int, std::string> streams[] = {{6, "0x20"}, {7, "0x21"}};
   std::vector<UnitTime> times;
-  if (!packets.contains(0) || !packets.contains(6) || !packets.contains(7)) {
-    ADD_FAILURE() << mkv << " lacks the video or a subtitle track";
+  if (streams.empty() || !packets.contains(0)) {
+    ADD_FAILURE() << mkv << " lacks the video";
     return times;
   }
+  for (const auto& [track, id] : streams) {
+    if (!packets.contains(track)) {
+      ADD_FAILURE() << mkv << " lacks the subtitle track of " << id;
+      return times;
+    }
+  }
+  const int first_subtitle = streams.front().first;
   std::size_t video_first = 0;
   std::map<int, std::size_t> units_before;
   std::map<int, std::string> source_bytes;
@@ -189,12 +195,17 @@ std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
   for (const auto& [track, id] : streams) {
     EXPECT_EQ(units_before[track], packets.at(track).size()) << id << ": units left over";
     const std::string copied =
-        Output("ffmpeg -v error -i " + Quote(mkv) + " -map 0:s:" + std::to_string(track - 6) +
-               " -c copy -f data -");
+        Output("ffmpeg -v error -i " + Quote(mkv) +
+               " -map 0:s:" + std::to_string(track - first_subtitle) + " -c copy -f data -");
     EXPECT_FALSE(copied.empty()) << id;
     EXPECT_TRUE(copied == source_bytes[track]) << id << ": the units' bytes differ";
   }
   return times;
+}
+
+std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
+                                       const std::vector<std::string>& clips) {
+  return UnitTimes(mkv, clips, {{6, "0x20"}, {7, "0x21"}});
 }
 
 }  // namespace vantrel::fixture

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::fixture {
@@ -20,7 +21,7 @@ nlohmann::json MkvmergeReading(const std::string& mkv);
 // and in the clip's EVO file (the difference of ffprobe's start times).
 struct ClipOffset {
   std::string clip;
-  std::string codec;  // ffprobe's codec of the stream in the EVO file
+  std::string codec;       // ffprobe's codec of the stream in the EVO file
   double in_matroska = 0;  // seconds
   double in_source = 0;    // seconds
 };
@@ -31,7 +32,8 @@ struct ClipOffset {
 // stream, LPCM as the PCM it decodes to) and frames (video) the clips before
 // hold; a packet that spans a join, or packets left over at the end, are
 // test failures. `scratch` is a folder for FFmpeg's copies.
-std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv, const std::vector<std::string>& clips,
+std::vector<ClipOffset> EpisodeOffsets(const std::string& mkv,
+                                       const std::vector<std::string>& clips,
                                        const std::string& scratch);
 
 // A subpicture unit of title 4 in the Matroska file: its time against the
@@ -44,12 +46,18 @@ struct UnitTime {
   double in_source = 0;    // seconds
 };
 
-// The units of both subpicture streams of title 4 (0x20, 0x21) in `mkv`,
-// whose subtitle tracks 0 and 1 hold them after the video (track 0) and the
-// five audio tracks. Each track's packets must be the units FFmpeg reads
-// from the clips, one for one with the same sizes, and its bytes copied out
+// The units of the subpicture streams `streams` in `mkv`, each given as the
+// stream index of its track there (the video is stream 0, the subtitle
+// tracks come last and in this order) and ffprobe's id of its stream in the
+// clips ("0x20"). Each track's packets must be the units FFmpeg reads from
+// the clips, one for one with the same sizes, and its bytes copied out
 // ("ffmpeg -map 0:s:N -c copy -f data") those it copies out of the clips;
 // otherwise test failures.
+std::vector<UnitTime> UnitTimes(const std::string& mkv, const std::vector<std::string>& clips,
+                                const std::vector<std::pair<int, std::string>>& streams);
+
+// UnitTimes of title 4's two subpicture streams (0x20, 0x21), whose
+// subtitle tracks follow the video and the five audio tracks.
 std::vector<UnitTime> EpisodeUnitTimes(const std::string& mkv,
                                        const std::vector<std::string>& clips);
 

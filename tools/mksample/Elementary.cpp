@@ -89,11 +89,6 @@ class RleWriter {
   BitWriter bits_;
 };
 
-void PutWord(Bytes& out, std::size_t at, std::size_t value) {
-  out[at] = static_cast<uint8_t>(value >> 8);
-  out[at + 1] = static_cast<uint8_t>(value & 0xFF);
-}
-
 void AppendWord(Bytes& out, std::size_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
   out.push_back(static_cast<uint8_t>(value & 0xFF));
@@ -184,14 +179,22 @@ Bytes Vc1Frame(PictureType type, std::size_t size, uint64_t seed) {
   return frame;
 }
 
-Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t displayTicks) {
+Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t displayTicks,
+                     bool wideOffsets) {
   // The fields are coded one after the other: even lines, then odd lines.
   RleWriter top;
   RleWriter bottom;
   for (int line = 0; line < height; ++line) {
     DrawLine(line % 2 == 0 ? top : bottom, line, width, dense);
   }
-  Bytes spu(4, 0);
+  const std::size_t offsetSize = wideOffsets ? 4 : 2;
+  auto appendOffset = [&](Bytes& out, std::size_t value) {
+    if (wideOffsets) AppendWord(out, value >> 16);
+    AppendWord(out, value & 0xFFFF);
+  };
+  // Size and offset of the control sequences, filled in at the end; a wide
+  // unit's two zero bytes come first.
+  Bytes spu(wideOffsets ? 10 : 4, 0);
   const std::size_t topOffset = spu.size();
   spu.insert(spu.end(), top.Data().begin(), top.Data().end());
   const std::size_t bottomOffset = spu.size();
@@ -199,9 +202,9 @@ Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t d
 
   // First control sequence: show at once.
   const std::size_t first = spu.size();
-  const std::size_t second = first + 24;
+  const std::size_t second = first + 18 + 3 * offsetSize;
   AppendWord(spu, 0);  // delay
-  AppendWord(spu, second);
+  appendOffset(spu, second);
   spu.insert(spu.end(), {0x03, 0x32, 0x10});  // SET_COLOR: palette entries
   spu.insert(spu.end(), {0x04, 0xFF, 0xF0});  // SET_CONTR: background transparent
   const int endX = x + width - 1;
@@ -211,9 +214,10 @@ Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t d
                          static_cast<uint8_t>(endX & 0xFF), static_cast<uint8_t>(y >> 4),
                          static_cast<uint8_t>(((y & 0x0F) << 4) | (endY >> 8)),
                          static_cast<uint8_t>(endY & 0xFF)});  // SET_DAREA
-  spu.push_back(0x06);                                         // SET_DSPXA
-  AppendWord(spu, topOffset);
-  AppendWord(spu, bottomOffset);
+  // SET_DSPXA, with 32-bit offsets in a wide unit
+  spu.push_back(wideOffsets ? 0x86 : 0x06);
+  appendOffset(spu, topOffset);
+  appendOffset(spu, bottomOffset);
   spu.push_back(0x01);  // STA_DSP
   spu.push_back(0xFF);  // end of sequence
   if (spu.size() != second) throw std::logic_error("subpicture control sequence size");
@@ -221,12 +225,15 @@ Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t d
   // Second control sequence: stop; it is the last, so it points to itself.
   // Its delay counts in units of 1,024 ticks of 90 kHz.
   AppendWord(spu, displayTicks / 1024);
-  AppendWord(spu, second);
+  appendOffset(spu, second);
   spu.push_back(0x02);  // STP_DSP
   spu.push_back(0xFF);
 
-  PutWord(spu, 0, spu.size());
-  PutWord(spu, 2, first);
+  Bytes head;
+  if (wideOffsets) AppendWord(head, 0);
+  appendOffset(head, spu.size());
+  appendOffset(head, first);
+  std::copy(head.begin(), head.end(), spu.begin());
   return spu;
 }
 

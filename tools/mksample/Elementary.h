@@ -36,7 +36,14 @@ Bytes Vc1Frame(PictureType type, std::size_t size, uint64_t seed);
 // control sequence that sets colours, contrast, area and field offsets and
 // starts the display, and one that stops it after `displayTicks`.
 // `dense` draws short runs, so the unit is a few kilobytes long.
-Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t displayTicks);
+//
+// The sizes and offsets are DVD's 16-bit words, or with `wideOffsets` the
+// 32-bit ones of HD DVD's 2-bit units: the unit begins with two zero bytes,
+// then its size and the control sequences' offset in 32 bits each; the
+// control sequences' own offsets are 32-bit too, and the fields' offsets
+// are set by command 0x86 instead of 0x06.
+Bytes SubpictureUnit(int x, int y, int width, int height, bool dense, uint32_t displayTicks,
+                     bool wideOffsets = false);
 
 // --- LPCM ---
 

@@ -326,10 +326,10 @@ class LpcmGenerator : public Generator {
 // enough to need two packets.
 class SubpictureGenerator : public Generator {
  public:
-  SubpictureGenerator(uint64_t offset, int y, uint64_t first = kFirstPts)
+  SubpictureGenerator(uint64_t offset, int y, uint64_t first = kFirstPts, bool wide = false)
       : first_(first), offset_(offset), y_(y) {
-    small_ = SubpictureUnit(160, y_, 400, 24, false, 72000);
-    large_ = SubpictureUnit(200, y_, 320, 56, true, 72000);
+    small_ = SubpictureUnit(160, y_, 400, 24, false, 72000, wide);
+    large_ = SubpictureUnit(200, y_, 320, 56, true, 72000, wide);
   }
 
   std::optional<Unit> Next() override {
@@ -491,6 +491,7 @@ struct TitleSubpicture {
   uint8_t id;
   uint64_t offset;  // first unit after the first video frame, in ticks
   int y;
+  bool wideOffsets = false;  // HD DVD's units with 32-bit offsets
 };
 
 // The streams of a title's clips, each clip a file on its own time line.
@@ -506,18 +507,17 @@ void WriteTitle(const std::string& folder, const std::string& ffmpeg, const Titl
   std::vector<std::unique_ptr<AudioEncoder>> encoders;
   for (const EpisodeAudio& audio : title.audio) {
     encoders.push_back(audio.lpcm ? nullptr
-                                  : std::make_unique<AudioEncoder>(ffmpeg, audio.codec,
-                                                                   title.encodedSeconds,
-                                                                   audio.settings));
+                                  : std::make_unique<AudioEncoder>(
+                                        ffmpeg, audio.codec, title.encodedSeconds, audio.settings));
   }
   std::vector<Bytes> streams;
   for (auto& encoder : encoders) streams.push_back(encoder ? encoder->Finish() : Bytes());
 
   for (const EpisodeClip& clip : title.clips) {
     SampleMux mux(clip.first, static_cast<int>(title.audio.size()));
-    mux.Add(std::make_unique<VideoGenerator>(clip.first, kEpisodeSizeDivisor,
-                                             title.picturePerPacket),
-            Kind::Vc1, 0, 22500);
+    mux.Add(
+        std::make_unique<VideoGenerator>(clip.first, kEpisodeSizeDivisor, title.picturePerPacket),
+        Kind::Vc1, 0, 22500);
     for (std::size_t i = 0; i < title.audio.size(); ++i) {
       const EpisodeAudio& audio = title.audio[i];
       const uint64_t first = clip.first + static_cast<uint64_t>(audio.delay);
@@ -529,7 +529,7 @@ void WriteTitle(const std::string& folder, const std::string& ffmpeg, const Titl
       }
     }
     for (const TitleSubpicture& sub : title.subpictures) {
-      mux.Add(std::make_unique<SubpictureGenerator>(sub.offset, sub.y, clip.first),
+      mux.Add(std::make_unique<SubpictureGenerator>(sub.offset, sub.y, clip.first, sub.wideOffsets),
               Kind::Subpicture, sub.id, 45000);
     }
     const std::string path = folder + "/" + clip.name;
@@ -560,7 +560,8 @@ constexpr EpisodeAudio kConcertAudio[] = {
     {AudioCodec::TrueHd, false, 0xB2, 2700, {6, 0, 330}},  // +30 ms, English
     {AudioCodec::Ac3, false, 0x83, -1800, {2, 192, 660}},  // -20 ms, Commentary
 };
-constexpr TitleSubpicture kConcertSubpictures[] = {{0x20, 45000, 400}};
+// Its units are HD DVD's with 32-bit offsets, as another muxer writes them.
+constexpr TitleSubpicture kConcertSubpictures[] = {{0x20, 45000, 400, true}};
 
 }  // namespace
 
