@@ -142,16 +142,19 @@ bool PutInPlace(const std::string& made, const std::string& output) {
 // batch of lines and at least every kPollMilliseconds; after a cancel the
 // program is stopped and waited for, and nothing is returned. Otherwise its
 // exit status. `meanwhile`, when given, runs once right after the program
-// starts: work of ours that the wait for it covers.
+// starts: work of ours that the wait for it covers; when it returns false,
+// the program is stopped and nothing is returned.
 std::optional<int> RunMkvmerge(const std::string& mkvmerge, const std::vector<std::string>& args,
                                AppState& state, const Reporter& report,
                                const std::function<void(const std::string&)>& on_line,
-                               const std::string& folder = "",
-                               const std::function<void()>& meanwhile = {}) {
+                               const std::string& folder = "", const WhileMuxing& meanwhile = {}) {
   std::vector<std::string> argv = {mkvmerge};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess child(mkvmerge, argv, folder);
-  if (meanwhile) meanwhile();
+  if (meanwhile && !meanwhile()) {
+    child.Terminate();
+    return std::nullopt;
+  }
   std::vector<std::string> lines;
   bool more = true;
   while (more) {
@@ -321,7 +324,10 @@ std::optional<std::vector<MkvmergeTrackId>> IdentifyTracks(const std::string& mk
       mkvmerge, {"--ui-language", kUiLanguage, "-J", FileArgument(file)}, state, report,
       [&text](const std::string& line) { text += line + "\n"; }, "",
       // The made file is read back with FFmpeg's libraries.
-      PreloadLibav);
+      [] {
+        PreloadLibav();
+        return true;
+      });
   if (!status) return std::nullopt;
   const nlohmann::json identification = nlohmann::json::parse(text, nullptr, false);
   auto failure = [&file](const std::string& reason) {
@@ -605,6 +611,7 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
   const ScratchSources sources = NameSources(scratch, job);
   const std::string chapter_file = job.chapters.empty() ? "" : scratch.File(kChapterFileName);
   const std::string option_file = scratch.File(kOptionFileName);
+  const std::string probe_option_file = scratch.File(kProbeOptionFileName);
   const std::string made = scratch.File(kMadeFileName);
   // The probe mux of the first seconds, measured before the whole file.
   const std::string probe = scratch.File("probe.mkv");
@@ -629,10 +636,12 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
   for (const MatroskaTrack& track : job.subtitles) report.log(TrackLine(track, ++number));
 
   const int64_t total = SeriesSize(job.series);
-  // One run of mkvmerge with these arguments; false after a cancel. A
-  // probe's progress is not shown: it is not the file's.
-  auto run_args = [&](const std::vector<std::string>& args, bool probing) {
-    report.slog((probing ? "Measuring " : "Muxing ") + NamePart(job.output), 0);
+  // One run of mkvmerge with these arguments and `meanwhile` (may be
+  // empty); false after a cancel or when `meanwhile` stopped it. A probe runs
+  // inside the mux of the file, which the status names.
+  auto run_args = [&](const std::vector<std::string>& args, bool probing,
+                      const WhileMuxing& meanwhile) {
+    if (!probing) report.slog("Muxing " + NamePart(job.output), 0);
     const double start = NowSeconds();
     // A probe's progress is not the file's.
     auto progress = [&](int percent) {
@@ -650,10 +659,13 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
     GuiModeLines said(progress, warning, error);
     std::optional<int> status;
     {
-      const WritingOutput writing(state);
-      WriteScratchFile(option_file, OptionFileText(args));
-      status = RunMkvmerge(mkvmerge, {std::string("@") + kOptionFileName}, state, report,
-                           said.Reader(), scratch.Folder());
+      // A probe runs inside the mux of the file, which writes the output.
+      std::optional<WritingOutput> writing;
+      if (!probing) writing.emplace(state);
+      WriteScratchFile(probing ? probe_option_file : option_file, OptionFileText(args));
+      status = RunMkvmerge(mkvmerge,
+                           {std::string("@") + (probing ? kProbeOptionFileName : kOptionFileName)},
+                           state, report, said.Reader(), scratch.Folder(), meanwhile);
     }
     if (!status) return false;
     if (Failed(*status))
@@ -668,7 +680,7 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
   // subpictures this is the first of two runs: it carries no chapters of the
   // job but marks where each file begins, which the second run needs.
   auto run = [&](const MatroskaJob& what, const std::vector<std::vector<int>>& what_ids,
-                 const std::string& into, const MuxTweaks& tweaks) {
+                 const std::string& into, const MuxTweaks& tweaks, const WhileMuxing& meanwhile) {
     MuxTweaks asked = tweaks;
     if (vobsub && asked.probe_seconds == 0) asked.mark_clips = true;
     const std::vector<std::string> names(
@@ -676,7 +688,7 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
         sources.names.begin() + static_cast<std::ptrdiff_t>(what.series.files.size()));
     return run_args(MkvmergeArguments(what, what_ids, names, !chapter_file.empty() && !vobsub,
                                       NamePart(into), asked),
-                    tweaks.probe_seconds > 0);
+                    tweaks.probe_seconds > 0, meanwhile);
   };
   // The job's chapters, or none, in place of those mkvmerge marked the clips
   // with.
@@ -709,7 +721,7 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
     const auto second = vobsub->Prepare(state, options, report, made, chapter_file);
     // The Demux pass turned the Cancel control off when it ended.
     const CancelEnabled again(report);
-    if (!second || !run_args(*second, false)) return std::nullopt;
+    if (!second || !run_args(*second, false, {})) return std::nullopt;
   }
   result.offsets = synced->offsets;
   result.sync_ms = synced->sync_ms;

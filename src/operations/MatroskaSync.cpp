@@ -189,12 +189,13 @@ std::optional<SyncOutcome> MuxInSync(const MatroskaJob& job,
   const std::vector<CheckedTrack> checked = CheckedTracks(job);
   SyncOutcome outcome;
   if (checked.empty()) {
-    if (!run(job, ids, made, tweaks)) return std::nullopt;
+    if (!run(job, ids, made, tweaks, {})) return std::nullopt;
     outcome.sync_ms = tweaks.sync_ms;
     return outcome;
   }
   // The first seconds of the first clip show how mkvmerge places the tracks
-  // at the start.
+  // at the start. They are muxed and measured while the whole file is muxed
+  // without corrections, mostly the right way.
   MatroskaJob head = job;
   head.series.files.resize(1);
   head.file_streams.resize(1);
@@ -202,18 +203,25 @@ std::optional<SyncOutcome> MuxInSync(const MatroskaJob& job,
   head.chapters.clear();
   MuxTweaks probing = tweaks;
   probing.probe_seconds = kProbeSeconds;
-  if (!run(head, {ids.front()}, probe, probing)) return std::nullopt;
   std::vector<CheckedTrack> first_clip = checked;
   for (CheckedTrack& track : first_clip) track.source_ms.resize(1);
-  AddCorrections(MeasureOffsets(probe, 1, first_clip, 1), 1, tweaks);
+  bool correct_first = false;
+  auto probe_first = [&] {
+    if (!run(head, {ids.front()}, probe, probing, {})) return false;  // cancelled
+    correct_first = AddCorrections(MeasureOffsets(probe, 1, first_clip, 1), 1, tweaks);
+    return !correct_first;
+  };
 
   // The joins are found by the chapters mkvmerge marks them with.
   tweaks.mark_clips = files > 1;
-  if (!run(job, ids, made, tweaks)) return std::nullopt;
+  if (!run(job, ids, made, tweaks, probe_first)) {
+    if (!correct_first) return std::nullopt;  // cancelled
+    if (!run(job, ids, made, tweaks, {})) return std::nullopt;
+  }
   outcome.offsets = MeasureOffsets(made, 1, checked, files);
   if (!TracksOff(outcome.offsets).empty() && AddCorrections(outcome.offsets, files, tweaks)) {
     report.log("The tracks are placed otherwise than the first seconds showed: muxing again.");
-    if (!run(job, ids, made, tweaks)) return std::nullopt;
+    if (!run(job, ids, made, tweaks, {})) return std::nullopt;
     outcome.offsets = MeasureOffsets(made, 1, checked, files);
   }
   if (tweaks.mark_clips && !set_chapters(made)) return std::nullopt;

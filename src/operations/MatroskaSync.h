@@ -81,18 +81,25 @@ struct SyncOutcome {
   bool in_sync = true;                    // every measured track within the tolerance
 };
 
+// Work done while mkvmerge runs, once, right after it starts: true lets it
+// go on; false stops it, and its run returns false.
+using WhileMuxing = std::function<bool()>;
 // One run of mkvmerge: the job (or its first file alone, for a probe) with
-// mkvmerge's track ids of each file, into a file, with the tweaks. False
-// after a cancel; throws Error when mkvmerge fails.
+// mkvmerge's track ids of each file, into a file, with the tweaks, and what
+// is done meanwhile (may be empty). False after a cancel or when `meanwhile`
+// stopped it; throws Error when mkvmerge fails.
 using MuxRun = std::function<bool(const MatroskaJob&, const std::vector<std::vector<int>>&,
-                                  const std::string&, const MuxTweaks&)>;
+                                  const std::string&, const MuxTweaks&, const WhileMuxing&)>;
 // Sets the job's chapters (or none) in a made file in place of those
 // mkvmerge marked the clips with. False after a cancel.
 using ChapterSetter = std::function<bool(const std::string&)>;
 
 // Makes `made` in sync as the steps above say: a probe into `probe` when the
 // job can be measured, the mux, its measurement, the fallback mux; logs what
-// was measured and done. Nothing after a cancel.
+// was measured and done. The probe runs while the mux of the whole file
+// starts as it would without corrections: that mux goes on when the probe
+// finds nothing to correct, and starts again with the corrections when it
+// does, so the file is made once either way. Nothing after a cancel.
 std::optional<SyncOutcome> MuxInSync(const MatroskaJob& job,
                                      const std::vector<std::vector<int>>& ids,
                                      const std::string& made, const std::string& probe,

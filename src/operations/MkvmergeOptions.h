@@ -32,6 +32,8 @@ namespace vantrel {
 // The option file that mkvmerge and mkvpropedit read, in their working
 // folder: the command line is "@" and this name.
 inline constexpr char kOptionFileName[] = "options.json";
+// The option file of the probe mux, which runs beside the mux of the file.
+inline constexpr char kProbeOptionFileName[] = "probe-options.json";
 // The file mkvmerge makes there; always ".mkv": mkvmerge would take a name
 // ending in ".webm" as a wish for WebM, which has no room for these codecs.
 inline constexpr char kMadeFileName[] = "matroska.mkv";

@@ -175,6 +175,37 @@ TEST(MatroskaSyncTest, TheConcertIsMeasuredInSyncAndSaysSoInOneLine) {
   EXPECT_NE(times.back().clip, times.front().clip);
 }
 
+// The source says the DTS of the first clip starts 12 ms later than mkvmerge
+// puts it: the probe, muxed while the whole file is, finds that; the mux of
+// the file is stopped and made once more with the correction, and no second
+// mux after the measurement is needed.
+TEST(MatroskaSyncTest, ATrackOffAtTheStartIsFoundByTheProbeAndMuxedOnceMore) {
+  if (!HaveTools()) GTEST_SKIP() << "mkvmerge or mkvpropedit is missing";
+  Concert concert;
+  if (!concert.Make()) GTEST_SKIP() << "the concert disc was not built";
+  for (FoundStream& stream : concert.request.file_streams[0]) {
+    if (stream.kind == Kind::Audio && stream.slot == 1) *stream.first_pts33 += 1080;
+  }
+  const MatroskaResult made =
+      MakeMatroska(concert.state, concert.request, concert.host.options, concert.host.Report());
+  const std::vector<std::string>& lines = concert.host.lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Audio track 3 (DTS, Deutsch): placed 12.0 ms early by mkvmerge; corrected "
+                      "to +12.0 ms"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                      "The tracks are placed otherwise than the first seconds showed: muxing "
+                      "again."),
+            lines.end());
+  ASSERT_EQ(made.sync_ms.size(), 2u);
+  EXPECT_EQ(made.sync_ms[0][2], 12);
+  ASSERT_EQ(made.offsets.size(), 4u);
+  EXPECT_NEAR(*made.offsets[1].in_file_ms[0], 2, kSyncToleranceMs);
+  EXPECT_NEAR(*made.offsets[1].Error(1), 0, kSyncToleranceMs);
+  EXPECT_EQ(fixture::FolderNames(concert.dir.File("out")), std::vector<std::string>{"Concert.mkv"});
+}
+
 // The source says the E-AC-3 of the second clip starts 30 ms later than
 // mkvmerge puts it: the probe of the first clip cannot see that, so the
 // whole file is muxed again with the correction for the second clip's track.

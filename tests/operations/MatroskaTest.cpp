@@ -349,8 +349,8 @@ TEST(MatroskaTest, ACancelStopsMkvmergeAndLeavesTheOlderFileAndNoScratch) {
       EXPECT_EQ(FolderPart(watcher.scratch), e.dir.File("out/"));
       std::vector<std::string> files;
       for (const char* name :
-           {"chapters.xml", "options.json", "matroska.mkv", "probe.mkv", "video-audio.mkv",
-            "file-starts.txt", "vobsub.2bitRLC.stream.00.English.idx",
+           {"chapters.xml", "options.json", "probe-options.json", "matroska.mkv", "probe.mkv",
+            "video-audio.mkv", "file-starts.txt", "vobsub.2bitRLC.stream.00.English.idx",
             "vobsub.2bitRLC.stream.00.English.sub", "vobsub.2bitRLC.stream.00.English.mkv",
             "vobsub.2bitRLC.stream.01.Deutsch.idx", "vobsub.2bitRLC.stream.01.Deutsch.sub",
             "vobsub.2bitRLC.stream.01.Deutsch.mkv"}) {
