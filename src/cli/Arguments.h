@@ -1,31 +1,41 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// vantrel-cli's arguments: the commands, their options, and the help texts
-// that describe them (also the source of the manual pages).
+// vantrel-cli's arguments: the command, and what its options give. The
+// options themselves are the rows of cli/Options.h.
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "operations/Chapters.h"
 #include "operations/Demux.h"
 
 namespace vantrel {
 
+// The commands, in the order the program's help lists them.
+enum class Command { Read, Demux, Rebuild, Xpl, Titles, Chapters, Mkv };
+
+// The command a word names, if it names one.
+std::optional<Command> ParseCommand(std::string_view word);
+
+// The word of a command: "read".
+std::string_view CommandWord(Command command);
+
 // A command line that cannot be run: exit status 2.
 struct UsageError {
-  std::string command;  // the command it was given for; empty when unknown
+  std::optional<Command> command;  // the command it was given for, if known
   std::string message;
 };
 
 struct Arguments {
-  std::string command;
+  Command command = Command::Read;
   std::string target;  // SOURCE, DISC, or PLAYLIST for xpl
   std::optional<std::string> xpl;
   std::optional<std::string> source;  // xpl --source
   std::optional<std::string> output;  // -o: a folder, the file of chapters, or the Matroska file
   std::optional<std::string> video_ext, audio_ext, sub_ext;
-  std::optional<std::string> video, audio, sub;  // LISTs
+  std::optional<std::string> video, audio, sub;         // LISTs
   SubpictureFormat sub_format = SubpictureFormat::Sup;  // demux --sub-format
   bool sup = false;                                     // mkv --sup
   std::optional<int> title;
@@ -38,16 +48,5 @@ struct Arguments {
 
 // The command's arguments; throws UsageError.
 Arguments ParseArguments(int argc, char** argv);
-
-// True for the name of a command.
-bool IsCommand(const std::string& name);
-
-// The help of a command, or for an empty or unknown command the program's:
-// what `--help` prints.
-std::string HelpText(const std::string& command);
-
-// The usage lines of a command (or of the program) and where to read more:
-// what follows a usage error on stderr.
-std::string UsageHint(const std::string& command);
 
 }  // namespace vantrel

@@ -16,6 +16,7 @@
 #include "cli/Arguments.h"
 #include "cli/CliHost.h"
 #include "cli/EveryTitle.h"
+#include "cli/Help.h"
 #include "engine/FileNames.h"
 #include "engine/Numbers.h"
 #include "operations/Api.h"
@@ -37,7 +38,7 @@ std::optional<int> SlotNumber(std::string_view item) {
 // The slots a LIST names: none for "none"; a number that names no slot shown,
 // or a slot that holds no stream, is a usage error.
 std::vector<int> ListedSlots(const StreamSelection& selection, Kind kind, const char* option,
-                             const std::string& list, const std::string& command) {
+                             const std::string& list, Command command) {
   std::vector<int> slots;
   if (list == "none") return slots;
   std::size_t pos = 0;
@@ -159,7 +160,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
   options.details = !a.no_details;
   if (a.json) host.HideLog();
   // Before anything is read: without mkvmerge there is nothing to do.
-  if (a.command == "mkv") FindMkvmerge();
+  if (a.command == Command::Mkv) FindMkvmerge();
   if (a.all) return RunEveryTitle(a, options, CliHooks(host), state, host, report);
 
   const ReadOutcome read =
@@ -168,7 +169,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
   const SourceSeries& series = read.series;
   const std::optional<TitleRun>& title = read.title;
   StreamSelection selection = read.selection;
-  if (a.command == "read") {
+  if (a.command == Command::Read) {
     if (a.json) host.WriteText(ReadJson(read.found, read.listed));
     return 0;
   }
@@ -182,7 +183,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     TickOnly(selection, kind, ListedSlots(selection, kind, option, **lists[k], a.command));
   }
 
-  if (a.command == "mkv") {
+  if (a.command == Command::Mkv) {
     const std::vector<std::string> warnings =
         RunMkv(a, read, selection, state, options, host, report);
     if (warnings.empty()) return 0;
@@ -192,7 +193,7 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
     return 1;
   }
   const std::string folder = a.output.value_or("");
-  if (a.command == "demux") {
+  if (a.command == Command::Demux) {
     if (const std::string why = DemuxRefusal(selection); !why.empty()) throw Error(why);
     DemuxJob job;
     job.series = series;
@@ -224,24 +225,29 @@ int RunOperation(const Arguments& a, AppState& state, CliHost& host, const Repor
 // Runs the command; returns the exit status of a run that did not fail.
 int Run(const Arguments& a, AppState& state, CliHost& host) {
   const Reporter report(host);
-  if (a.command == "titles") {
-    RunTitles(a, host);
-    return 0;
-  }
-  if (a.command == "chapters") {
-    RunChapters(a, host, report);
-    return 0;
-  }
-  if (a.command == "xpl") {
-    const std::string source = a.source.value_or("");
-    const ReadXplResult read =
-        ReadXpl(state, PlaylistJobFor(a.target, CutExt(NamePart(source)), source), report);
-    if (CliHost::StopSignal() != 0) return 0;
-    if (a.tags) {
-      for (const auto& line : read.lines) host.WriteLine(line);
+  switch (a.command) {
+    case Command::Titles:
+      RunTitles(a, host);
+      return 0;
+    case Command::Chapters:
+      RunChapters(a, host, report);
+      return 0;
+    case Command::Xpl: {
+      const std::string source = a.source.value_or("");
+      const ReadXplResult read =
+          ReadXpl(state, PlaylistJobFor(a.target, CutExt(NamePart(source)), source), report);
+      if (CliHost::StopSignal() != 0) return 0;
+      if (a.tags) {
+        for (const auto& line : read.lines) host.WriteLine(line);
+      }
+      if (a.tree) PrintTree(host, read.tree.value_or(StartTree()));
+      return 0;
     }
-    if (a.tree) PrintTree(host, read.tree.value_or(StartTree()));
-    return 0;
+    case Command::Read:
+    case Command::Demux:
+    case Command::Rebuild:
+    case Command::Mkv:
+      break;
   }
   return RunOperation(a, state, host, report);
 }
@@ -275,7 +281,7 @@ std::optional<Information> InformationAsked(int argc, char** argv) {
       return Information{std::string("vantrel-cli ") + VANTREL_VERSION + "\n", "version"};
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      return Information{HelpText(argc > 1 ? argv[1] : ""), "usage"};
+      return Information{HelpText(argc > 1 ? ParseCommand(argv[1]) : std::nullopt), "usage"};
     }
   }
   return std::nullopt;

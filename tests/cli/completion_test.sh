@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The bash completion of vantrel-cli, sourced into this bash as the shell
-# does, with COMP_WORDS and COMP_CWORD set:
-#   1. it completes exactly the commands that `vantrel-cli --help` lists, and
-#      for each command the options that its `--help` lists and the command
-#      takes (a listed option that the program answers with "unknown option
-#      '...'" belongs to another command); every option it offers is taken;
-#   2. a table of command lines and what Tab offers there.
-#   completion_test.sh VANTREL-CLI COMPLETION HELP-COMMANDS-AWK
+# The bash completion of vantrel-cli as the build writes it, sourced into
+# this bash as the shell does, with COMP_WORDS and COMP_CWORD set:
+#   1. a table of command lines and what Tab offers there;
+#   2. typed text is never run.
+# Its lists of commands and options come from the table that the parser and
+# the help texts read (src/cli/Options.h), so they need no check against the
+# program's --help.
+#   completion_test.sh COMPLETION
 set -uo pipefail
 
-cli=$1
-completion=$2
-help_commands=$3
+completion=$1
 failures=0
 
 fail() {
@@ -36,61 +34,7 @@ offers() {
   ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
-# The options named in a help text: words that begin with "-" or "--" and a
-# letter, after a blank, "[", "(", "|" or "," or at the start of a line.
-listed_options() {
-  grep -oE '(^|[][ (|,])--?[A-Za-z][A-Za-z0-9-]*' | sed -E 's/^[][ (|,]//' | LC_ALL=C sort -u
-}
-
-# True when the lines $1 hold the line $2.
-holds() {
-  [[ $'\n'$1$'\n' == *$'\n'"$2"$'\n'* ]]
-}
-
-# True when the program takes OPTION for COMMAND: it may fail for want of a
-# source or a value, but not with "unknown option 'OPTION'".
-takes() {
-  local err status
-  err=$("$cli" "$1" "$2" 2>&1 >/dev/null)
-  status=$?
-  ! { ((status == 2)) && [[ $err == *"'$2'"* ]]; }
-}
-
-# 1. The completion against the program's help.
-help=$("$cli" --help) || fail "vantrel-cli --help failed"
-mapfile -t commands < <(printf '%s\n' "$help" | awk -v program=vantrel-cli -f "$help_commands" |
-  LC_ALL=C sort)
-((${#commands[@]})) || fail "no command found in vantrel-cli --help"
-completed=$(offers vantrel-cli '')
-[[ $completed == "$(printf '%s\n' "${commands[@]}")" ]] ||
-  fail "commands: the help lists" "${commands[*]}" "; the completion offers" "${completed//$'\n'/ }"
-
-offered=$(offers vantrel-cli -)
-for option in $offered; do
-  "$cli" "$option" >/dev/null 2>&1 || fail "vantrel-cli $option: offered but not taken"
-done
-for option in $(printf '%s\n' "$help" | listed_options); do
-  if ! holds "$offered" "$option" && "$cli" "$option" >/dev/null 2>&1; then
-    fail "vantrel-cli $option: taken and listed, not offered"
-  fi
-done
-
-for command in "${commands[@]}"; do
-  command_help=$("$cli" "$command" --help) || fail "vantrel-cli $command --help failed"
-  offered=$(offers vantrel-cli "$command" -)
-  listed=$(printf '%s\n' "$command_help" | listed_options)
-  for option in $offered; do
-    holds "$listed" "$option" || fail "$command $option: offered, not in its --help"
-    takes "$command" "$option" || fail "$command $option: offered, but unknown to the program"
-  done
-  for option in $listed; do
-    if ! holds "$offered" "$option" && takes "$command" "$option"; then
-      fail "$command $option: in its --help and taken, but not offered"
-    fi
-  done
-done
-
-# 2. What Tab offers: "WORDS|OFFERS", words and offers separated by blanks,
+# 1. What Tab offers: "WORDS|OFFERS", words and offers separated by blanks,
 # '' an empty word, "~" in an offer a blank; the last word is completed.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -176,7 +120,7 @@ for case in "${cases[@]}"; do
   [[ $got == "$expected" ]] || fail "$words_text: expected [$expected], got [$got]"
 done
 
-# 3. Typed text is never run: Tab with $(...) or backquotes in the word being
+# 2. Typed text is never run: Tab with $(...) or backquotes in the word being
 # completed or in a word before it, in every kind of slot, creates no file.
 # "@" in a case stands for the hostile text.
 hostile_cases=(
@@ -222,4 +166,4 @@ if ((failures)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "completion: ${#commands[@]} commands, ${#cases[@]} command lines and $ran hostile ones checked"
+echo "completion: ${#cases[@]} command lines and $ran hostile ones checked"
