@@ -191,9 +191,14 @@ TEST(MkvCliTest, ATitleOfManyClipsIsNamedAfterItsFirstAndIdentifiedOnce) {
   const std::vector<std::string> log = Lines(r.out);
   EXPECT_NE(std::search(log.begin(), log.end(), made.begin(), made.end()), log.end()) << r.out;
   const std::vector<std::string> runs = Lines(ReadText(dir.File("runs")));
-  // Identified once; the probe of the first seconds, then the whole mux.
+  // Identified once; then the whole mux and, beside it, the probe of the
+  // first seconds (which of the two logs its start first is up to the
+  // scheduler).
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_NE(runs[1].find("\"parts:-5s\""), std::string::npos) << runs[1];
+  const auto probes = std::count_if(runs.begin() + 1, runs.end(), [](const std::string& run) {
+    return run.find("\"parts:-5s\"") != std::string::npos;
+  });
+  EXPECT_EQ(probes, 1) << runs[1] << "\n" << runs[2];
   EXPECT_NE(runs[0].find(" -J "), std::string::npos);
   EXPECT_NE(runs[0].find("EPISODE_PART_01.EVO"), std::string::npos);
   const nlohmann::json j =
