@@ -286,8 +286,15 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
   for (std::size_t t = 0; t < job_.tracks.size(); ++t) {
     order += (t == 0 ? "0:" : ",0:") + std::to_string(t);
   }
+  std::size_t added = 0;
   for (std::size_t s = 0; s < job_.subtitles.size(); ++s) {
     const MatroskaTrack& track = job_.subtitles[s];
+    if (cut.units[static_cast<std::size_t>(track.slot)].empty()) {
+      // Only the tail of a unit, or nothing: there is no track to make.
+      report.log(track.label +
+                 ": no subpicture unit begins in these files; the track is left out.");
+      continue;
+    }
     VobSubIndexHead head;
     head.language = track.language;
     std::vector<VobSubIndexLine> lines;
@@ -310,7 +317,7 @@ std::optional<std::vector<std::string>> VobSubTracks::Prepare(AppState& state,
     args.insert(args.end(), {"--track-name", "0:" + track.name});
     if (!track.language.empty()) args.insert(args.end(), {"--language", "0:" + track.language});
     args.insert(args.end(), {"--default-track-flag", "0:0", Absolute(tracks_[s])});
-    order += "," + std::to_string(s + 1) + ":0";
+    order += "," + std::to_string(++added) + ":0";
   }
   args.insert(args.end(), {"--track-order", order});
   return args;

@@ -67,9 +67,11 @@ class VobSubTracks {
   // After the first run: cuts the units (Demux into the private folder),
   // reads the files' starts (mkvextract), writes the .idx files and turns
   // each pair into a Matroska file of its track (SubtitleMatroska.h: mkvmerge
-  // would rewrite HD DVD's units out of a pair). Returns mkvmerge's arguments
-  // for the second run into `output` (the private file); nothing after a
-  // cancel. Throws Error "Cannot create file "<output>". REASON" when
+  // would rewrite HD DVD's units out of a pair). A track in which no unit
+  // begins is left out, and the log says so ("LABEL: no subpicture unit
+  // begins in these files; the track is left out."). Returns mkvmerge's
+  // arguments for the second run into `output` (the private file); nothing
+  // after a cancel. Throws Error "Cannot create file "<output>". REASON" when
   // mkvextract fails, the starts cannot be matched to the files or a track
   // cannot be written.
   std::optional<std::vector<std::string>> Prepare(AppState& state, const ReadOptions& options,
