@@ -29,7 +29,8 @@ using fixture::ReadText;
 
 namespace fs = std::filesystem;
 
-const std::string kSamplePlaylist = std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL";
+// A copy of its own: the playlist is locked while it is read.
+const std::string& kSamplePlaylist = fixture::SamplePlaylist();
 
 void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -106,7 +107,7 @@ TEST(Title, RunsOfTheSampleTitlesAgreeWithReadXpl) {
   const TitleRun episodes = MakeTitleRun(disc, 4);
   EXPECT_EQ(episodes.series.base_name, "EPISODE_1_EPISODE_2_EPISODE_3");
   EXPECT_EQ(episodes.series.files.back(),
-            (fs::path(VANTREL_SOURCE_DIR) / "HVDVD_TS/EPISODE_3.EVO").string());
+            (fs::path(fixture::SamplePlaylistRoot()) / "HVDVD_TS/EPISODE_3.EVO").string());
   std::vector<std::string> labels;
   for (const ListedTrack& track : episodes.tracks) labels.push_back(track.label);
   EXPECT_EQ(labels, (std::vector<std::string>{

@@ -11,6 +11,7 @@
 
 #include "engine/Error.h"
 #include "playlist/PlaylistModel.h"
+#include "support/SampleDisc.h"
 #include "support/TempDir.h"
 
 namespace vantrel {
@@ -18,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSamplePlaylist = std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL";
+// A copy of its own: the playlist is locked while it is read.
+const std::string& kSamplePlaylist = fixture::SamplePlaylist();
 const std::string kBuiltDisc = std::string(VANTREL_BINARY_DIR) + "/samples/disc";
 
 constexpr int64_t kSecond = 1'000'000'000;

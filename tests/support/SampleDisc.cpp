@@ -21,4 +21,28 @@ std::string CopyConcertDisc(const TempDir& dir) {
   return dir.Path() + "/concert";
 }
 
+namespace {
+
+const TempDir& PlaylistFolder() {
+  static const TempDir folder;
+  return folder;
+}
+
+}  // namespace
+
+const std::string& SamplePlaylist() {
+  static const std::string path = [] {
+    namespace fs = std::filesystem;
+    const std::string copy = PlaylistFolder().File("samples/VPLST000.XPL");
+    fs::create_directories(PlaylistFolder().File("samples"));
+    fs::copy_file(std::string(VANTREL_SOURCE_DIR) + "/samples/VPLST000.XPL", copy);
+    return copy;
+  }();
+  return path;
+}
+
+std::string SamplePlaylistRoot() {
+  return PlaylistFolder().Path();
+}
+
 }  // namespace vantrel::fixture
