@@ -613,7 +613,8 @@ std::optional<MatroskaResult> Mux(AppState& state, const MatroskaJob& job,
   const std::string option_file = scratch.File(kOptionFileName);
   const std::string probe_option_file = scratch.File(kProbeOptionFileName);
   const std::string made = scratch.File(kMadeFileName);
-  // The probe mux of the first seconds, measured before the whole file.
+  // The probe mux of the first seconds, made and measured beside the mux of
+  // the whole file.
   const std::string probe = scratch.File("probe.mkv");
   std::optional<VobSubTracks> vobsub;
   if (!job.subtitles.empty()) {
