@@ -104,8 +104,8 @@ DiscView::DiscView(TfMain& window) : QWidget(&window), window_(window) {
   tracks_->setRootIsDecorated(false);
   tracks_->setToolTip(QStringLiteral("The title's tracks that go into the outputs"));
   chapters_ = Named(new QTreeWidget(lower), "twChapters");
-  chapters_->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Start"),
-                              QStringLiteral("Chapter")});
+  chapters_->setHeaderLabels(
+      {QStringLiteral("No."), QStringLiteral("Start"), QStringLiteral("Chapter")});
   chapters_->setRootIsDecorated(false);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
@@ -138,7 +138,8 @@ DiscView::DiscView(TfMain& window) : QWidget(&window), window_(window) {
   save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
   save_dialog_->setNameFilters({QStringLiteral("Matroska files (*.mkv)")});
   save_dialog_->setDefaultSuffix(QStringLiteral("mkv"));
-  folder_dialog_ = Dialog(this, "sdEveryTitle", QStringLiteral("The folder for every title's file"));
+  folder_dialog_ =
+      Dialog(this, "sdEveryTitle", QStringLiteral("The folder for every title's file"));
   folder_dialog_->setFileMode(QFileDialog::Directory);
   folder_dialog_->setOption(QFileDialog::ShowDirsOnly);
   disc_dialog_ = Dialog(this, "odDisc", QStringLiteral("Open the disc folder (holding HVDVD_TS)"));
@@ -189,9 +190,11 @@ void DiscView::Open(const std::string& disc, bool show) {
   }
   disc_ = std::move(opened);
   model_->SetDisc(*disc_);
-  path_->setText(QStringLiteral("Disc: %1 (%2 titles)")
+  const std::size_t titles = disc_->model.titles.size();
+  path_->setText(QStringLiteral("Disc: %1 (%2 %3)")
                      .arg(ToPath(disc))
-                     .arg(disc_->model.titles.size()));
+                     .arg(titles)
+                     .arg(titles == 1 ? QStringLiteral("title") : QStringLiteral("titles")));
   for (int column = 0; column < window::TitlesModel::kClips; ++column) {
     titles_->resizeColumnToContents(column);
   }
@@ -230,8 +233,8 @@ std::optional<int> DiscView::ChosenTitle() const {
 void DiscView::ChooseTitle(int number) {
   const int row = model_->RowOf(number);
   if (row < 0) return;
-  titles_->selectionModel()->select(model_->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
+  titles_->selectionModel()->select(
+      model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   titles_->setCurrentIndex(model_->index(row, 0));
 }
 
@@ -349,8 +352,8 @@ void DiscView::MakeMatroskaNow() {
   request.default_language = disc_->model.default_language;
   request.output = FromPath(path);
   window_.controls_.Names().output_base_name = read->series.base_name;
-  const MatroskaResult made = vantrel::MakeMatroska(window_.state_, request,
-                                                    window_.read_options_, Report());
+  const MatroskaResult made =
+      vantrel::MakeMatroska(window_.state_, request, window_.read_options_, Report());
   EndProgress();
   if (!made.cancelled && !made.warnings.empty()) {
     const std::size_t count = made.warnings.size();
@@ -422,8 +425,7 @@ void DiscView::MakeEveryTitle() {
     vantrel::MakeEveryTitle(window_.state_, request, Report(), nullptr, hooks);
     EndProgress();
     if (not_made > 0) {
-      window_.ShowError(std::to_string(not_made) +
-                        (not_made == 1 ? " title was" : " titles were") +
+      window_.ShowError(std::to_string(not_made) + (not_made == 1 ? " title was" : " titles were") +
                         " not made; the log says why");
     }
   });

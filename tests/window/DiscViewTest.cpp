@@ -7,6 +7,7 @@
 // menu bar; and Make Matroska of EPISODE_1, which offers title 4 instead of
 // making two of its three clips.
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTimer>
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Quote;
-
 
 std::vector<std::string> MkvFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -75,8 +75,8 @@ TEST_F(DiscViewTest, TheTitlesOfTheDiscHoweverItIsOpened) {
   const int narrow = window->width();
   // A playlist or a source dropped is taken as before, and loads its disc
   // without showing it; the disc's folder shows it.
-  for (const std::string& path : {disc + "/ADV_OBJ/VPLST000.XPL",
-                                  disc + "/HVDVD_TS/EPISODE_2.EVO", disc}) {
+  for (const std::string& path :
+       {disc + "/ADV_OBJ/VPLST000.XPL", disc + "/HVDVD_TS/EPISODE_2.EVO", disc}) {
     SCOPED_TRACE(path);
     DropFile(path);
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -94,6 +94,9 @@ TEST_F(DiscViewTest, TheTitlesOfTheDiscHoweverItIsOpened) {
   }
   EXPECT_EQ(window->SourcePath(), disc + "/HVDVD_TS/EPISODE_2.EVO");
   EXPECT_EQ(window->PlaylistPath(), disc + "/ADV_OBJ/VPLST000.XPL");
+  auto* label = qobject_cast<QLabel*>(Find("lDisc"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString::fromStdString("Disc: " + disc + " (4 titles)"));
   // The controls keep their place.
   EXPECT_EQ(Find("eEVOfile")->mapTo(window.get(), QPoint(0, 0)).x(), 8);
 
@@ -119,6 +122,14 @@ TEST_F(DiscViewTest, TheTitlesOfTheDiscHoweverItIsOpened) {
                     .hasMatch());
   }
 
+  // A disc of one title says so in the singular.
+  const std::string concert = fixture::CopyConcertDisc(work);
+  if (!concert.empty()) {
+    DropFile(concert);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(label->text(), QString::fromStdString("Disc: " + concert + " (1 title)"));
+  }
+
   // What is not a disc: the error names it.
   DropFile(work.Path());
   ASSERT_EQ(errors.size(), 1);
@@ -137,8 +148,8 @@ TEST_F(DiscViewTest, TheMenuBar) {
       if (!item->isSeparator()) items << Shown(item->text()).section(QLatin1Char('\t'), 0, 0);
     }
   }
-  EXPECT_EQ(items, (QStringList{"Open source…", "Open disc…", "Disc view", "Quit", "Read EVO", "Read XPL",
-                                "Demux", "Rebuild", "Make Matroska…",
+  EXPECT_EQ(items, (QStringList{"Open source…", "Open disc…", "Disc view", "Quit", "Read EVO",
+                                "Read XPL", "Demux", "Rebuild", "Make Matroska…",
                                 "Make the title's Matroska file…", "Demux the title",
                                 "Rebuild the title", "Make every title…", "Cancel", "About"}));
   auto* open = window->findChild<QAction*>(QStringLiteral("aOpenDisc"));
@@ -172,12 +183,13 @@ TEST_F(DiscViewTest, TitleFourAndEveryTitleAsVantrelCliMakesThem) {
   Click(Find("bMakeTitle"));
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_EQ(proposed, QStringLiteral("Title 04 - Episodes 1-3.mkv"));
-  const fixture::Result cli = fixture::Capture(
-      "cd " + Quote(work.Path()) + " && " + Quote(VANTREL_CLI) +
-          " mkv disc --title 4 --no-details -o cli4.mkv",
-      work);
+  const fixture::Result cli =
+      fixture::Capture("cd " + Quote(work.Path()) + " && " + Quote(VANTREL_CLI) +
+                           " mkv disc --title 4 --no-details -o cli4.mkv",
+                       work);
   ASSERT_EQ(cli.exit_code, 0) << cli.err;
-  EXPECT_EQ(fixture::MkvmergeReading(out + "/title4.mkv"), fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
+  EXPECT_EQ(fixture::MkvmergeReading(out + "/title4.mkv"),
+            fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
   EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& text) {
     return text.startsWith(QStringLiteral("Title 1 of 1"));
   })) << progress.join('|').toStdString();
@@ -192,16 +204,18 @@ TEST_F(DiscViewTest, TitleFourAndEveryTitleAsVantrelCliMakesThem) {
   // The subpictures are VobSub tracks inside the files: nothing beside them.
   EXPECT_EQ(MkvFiles(every), (std::vector<std::string>{"Title 02 - Feature Presentation.mkv",
                                                        "Title 04 - Episodes 1-3.mkv"}));
-  EXPECT_EQ(fixture::MkvmergeReading(every + "/Title 04 - Episodes 1-3.mkv"), fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
+  EXPECT_EQ(fixture::MkvmergeReading(every + "/Title 04 - Episodes 1-3.mkv"),
+            fixture::MkvmergeReading(work.Path() + "/cli4.mkv"));
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors[0], QStringLiteral("2 titles were not made; the log says why."));
   const QStringList log = window->LogLines();
   EXPECT_TRUE(log.contains(QStringLiteral("Title 4 \"Episodes 1-3\": made \"") +
                            QString::fromStdString(every) + "/Title 04 - Episodes 1-3.mkv\""));
   for (const char* step : {"Title 2 of 4", "Title 4 of 4"}) {
-    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [step](const QString& text) {
-      return text.startsWith(QString::fromLatin1(step));
-    })) << step << ": " << progress.join('|').toStdString();
+    EXPECT_TRUE(std::any_of(
+        progress.begin(), progress.end(),
+        [step](const QString& text) { return text.startsWith(QString::fromLatin1(step)); }))
+        << step << ": " << progress.join('|').toStdString();
   }
 }
 
@@ -232,8 +246,8 @@ TEST_F(DiscViewTest, CancelLeavesOnlyFinishedFiles) {
     EXPECT_EQ(name.find("Title 04"), std::string::npos) << name;
     EXPECT_EQ(name.find("Title 02"), 0u) << name;  // no private folder left
   }
-  EXPECT_TRUE(window->LogLines().contains(QStringLiteral(
-      "Title 4 \"Episodes 1-3\": cancelled, \"") + QString::fromStdString(out) +
+  EXPECT_TRUE(window->LogLines().contains(
+      QStringLiteral("Title 4 \"Episodes 1-3\": cancelled, \"") + QString::fromStdString(out) +
       "/Title 04 - Episodes 1-3.mkv\" not made"));
 }
 
