@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "engine/Error.h"
 
 namespace vantrel {
@@ -79,6 +81,12 @@ void PreloadLibav() noexcept {
     Av();
   } catch (const Error&) {
   }
+}
+
+std::string FileUrl(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return "file:" + (error ? path : absolute.string());
 }
 
 std::string AvError(int code) {

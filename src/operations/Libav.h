@@ -58,6 +58,11 @@ const Libav& Av();
 // time it takes (some 60 ms); a failure is left for the first use to report.
 void PreloadLibav() noexcept;
 
+// A file's path as FFmpeg must be given it: FFmpeg takes what comes before
+// a ':' for a protocol ("async:", "http:", "concat:"), so a folder of such a
+// name would make it open something else. "file:" and the absolute path.
+std::string FileUrl(const std::string& path);
+
 // FFmpeg's text for an error code.
 std::string AvError(int code);
 

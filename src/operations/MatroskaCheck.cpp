@@ -74,7 +74,8 @@ class Reader {
  public:
   explicit Reader(const std::string& path) : path_(path) {
     AVFormatContext* context = nullptr;
-    if (const int status = Av().open_input(&context, path.c_str(), nullptr, nullptr); status < 0) {
+    if (const int status = Av().open_input(&context, FileUrl(path).c_str(), nullptr, nullptr);
+        status < 0) {
       throw Error(CannotRead(path, AvError(status)));
     }
     context_.reset(context);

@@ -36,7 +36,7 @@ void VobSubToMatroska(const std::string& idx, const std::string& output) {
   if (vobsub == nullptr) throw Error("FFmpeg's libavformat has no VobSub reader.");
 
   AVFormatContext* opened = nullptr;
-  Check(av.open_input(&opened, idx.c_str(), vobsub, nullptr), "Reading the VobSub pair");
+  Check(av.open_input(&opened, FileUrl(idx).c_str(), vobsub, nullptr), "Reading the VobSub pair");
   const std::unique_ptr<AVFormatContext, InputCloser> input(opened);
   if (input->nb_streams != 1 || input->streams[0]->codecpar->codec_id != AV_CODEC_ID_DVD_SUBTITLE) {
     throw Error("The VobSub pair does not hold one subpicture stream.");
@@ -51,7 +51,7 @@ void VobSubToMatroska(const std::string& idx, const std::string& output) {
   Check(av.parameters_copy(stream->codecpar, source->codecpar), "Writing Matroska");
   stream->codecpar->codec_tag = 0;
   stream->time_base = source->time_base;
-  Check(av.io_open(&muxer->pb, output.c_str(), AVIO_FLAG_WRITE), "Writing Matroska");
+  Check(av.io_open(&muxer->pb, FileUrl(output).c_str(), AVIO_FLAG_WRITE), "Writing Matroska");
   Check(av.write_header(muxer.get(), nullptr), "Writing Matroska");
 
   const std::unique_ptr<AVPacket, PacketFreer> packet(av.packet_alloc());

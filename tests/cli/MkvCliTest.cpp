@@ -342,5 +342,22 @@ TEST(MkvCliTest, AWarningOfMkvmergeIsNoSilentSuccess) {
   EXPECT_EQ(FolderNames(work), std::vector<std::string>{"out.mkv"});
 }
 
+// An output folder named like one of FFmpeg's protocols ("async:"), given
+// relative: the made file and the subtitle tracks are read and written by
+// FFmpeg as the files they are, not through that protocol.
+TEST(MkvCliTest, AFolderNamedLikeAProtocolIsAFolder) {
+  if (!HaveMkvmerge()) GTEST_SKIP() << "mkvmerge is not installed";
+  fixture::TempDir dir;
+  if (fixture::CopyConcertDisc(dir).empty()) GTEST_SKIP() << "the concert disc was not built";
+  fs::create_directories(dir.File("async:out"));
+  const Result r = Shell(Quote(VANTREL_CLI) + " mkv concert --title 1 --no-details -o async:out/",
+                         dir, dir.Path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("2bitRLC.stream.00.English: 5 subpicture units\nDone.\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(FolderNames(dir.File("async:out")),
+            std::vector<std::string>{"CONCERT_1_CONCERT_2.mkv"});
+}
+
 }  // namespace
 }  // namespace vantrel
